@@ -4,9 +4,10 @@
 
 #include <windows.h>
 
+#include "registry_view.h"
 #include "splitters.h"
 
 // Adds each sub-key name of HKEY_USERS, trimmed, once (by the "listed in" rule), in enumeration
 // order. HKEY_USERS is opened with the view's full-access mask; list is not emptied first, and
 // a failed open adds nothing.
-void EnumUserSids(StringList& list, BYTE Use64BitView);
+void EnumUserSids(StringList& list, RegistryView view);
