@@ -57,7 +57,9 @@ void AnalysisPage::OnTraceFound(TraceKind kind, const std::string& text) {
     const std::string line = TraceKindOf(kind).found_prefix + text;
     SendMessageA(RLB_QX_SelSoftwareAnalyed_FindedInfo, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     SendMessageA(RLB_QX_SelSoftwareAnalyed_FindedInfo, WM_VSCROLL, SB_LINEDOWN, 0);
-    form_.report.AddTrace(kind, text);
+    // The engine keeps what it reports before it reports it: the text's finding is its last.
+    const FindingList& findings = form_.Engine().Findings(kind);
+    form_.report.AddTrace(kind, findings.empty() ? Finding::Found(text) : findings.back());
 }
 
 void AnalysisPage::OnAnalyzeStep(int step, const std::string& text) {

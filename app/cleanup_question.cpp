@@ -1,6 +1,5 @@
 #include "cleanup_question.h"
 
-#include "safety_guard.h"
 
 namespace {
 
@@ -11,23 +10,23 @@ void AppendListed(std::string& listing, const std::string& entry) {
 }  // namespace
 
 std::string CleanupQuestion(const std::string& program, const std::vector<ListToClean>& lists,
-                            const StringList& processes) {
+                            const FindingList& processes) {
     std::string counts;
     int passed_over = 0;
     for (const ListToClean& list : lists) {
         int removed = 0;
-        for (const std::string& item : *list.items) {
-            if (SafetyGuard::IsMarked(item))
-                ++passed_over;
-            else
+        for (const Finding& item : *list.items) {
+            if (item.ToBeRemoved())
                 ++removed;
+            else
+                ++passed_over;
         }
         if (removed > 0) AppendListed(counts, list.caption + (" " + std::to_string(removed)) + " 项");
     }
     if (counts.empty()) return "";
     std::string ended;
-    for (const std::string& name : processes)
-        if (!SafetyGuard::IsMarked(name)) AppendListed(ended, name);
+    for (const Finding& process : processes)
+        if (process.ToBeRemoved()) AppendListed(ended, process.item);
 
     std::string question = program.empty() ? "即将清除以下项目:\n" : "即将清除 \"" + program + "\" 的以下项目:\n";
     question += counts + ".\n";

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "splitters.h"
+#include "finding.h"
 
 // One report list as the question names it.
 struct ListToClean {
     const char* caption;      // its tab's caption, "相关目录" ...
-    const StringList* items;  // the engine's work list its rows went to
+    const FindingList* items;  // the engine's work list its rows went to
 };
 
-// Marked items ("<reason> item") are left by the clean-up: they are counted apart. Lists with
-// nothing to remove are not named. Empty when nothing at all would be removed.
+// Items refused or pending are left by the clean-up: they are counted apart. Lists with nothing
+// to remove are not named. Empty when nothing at all would be removed.
 std::string CleanupQuestion(const std::string& program, const std::vector<ListToClean>& lists,
-                            const StringList& processes);
+                            const FindingList& processes);

@@ -7,7 +7,6 @@
 #include "control_ids.h"
 #include "main_window.h"
 #include "path_identity.h"
-#include "safety_guard.h"
 #include "selected_program.h"
 #include "styled_controls.h"
 #include "ui_kit.h"
@@ -51,10 +50,9 @@ void OpenInExplorer(HWND owner, const std::string& folder) {
     ShellExecuteA(owner, "open", "Explorer.exe", folder.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
-// The folder a row names, in the one spelling of path_identity.h (the text itself when it is no
-// usable path), so that "C:\A\", "c:\a" and a short name of it compare equal.
-std::string FolderIdentity(const std::string& row_text) {
-    const std::string folder = SafetyGuard::Unmarked(row_text);
+// A folder in the one spelling of path_identity.h (the text itself when it is no usable path), so
+// that "C:\A\", "c:\a" and a short name of it compare equal.
+std::string FolderIdentity(const std::string& folder) {
     const std::string canonical = CanonicalPath(folder);
     return canonical.empty() ? folder : canonical;
 }
@@ -84,20 +82,33 @@ void InstallPathPage::Create(HWND middle_host, HWND button_host) {
     CreateBarButton(buttons_, ID_RBN_QX_SelSoftwareInstalledPath_Previous, "上一步", 612);
 }
 
-void InstallPathPage::AppendRow(const std::string& path) {
-    AppendListRow(RLV_QX_SelSoftWareInstalledPathlist,
-                  std::to_string(ListRowCount(RLV_QX_SelSoftWareInstalledPathlist)), {path});
+// Each row carries the index of its finding in findings_, which rows removed from the list keep.
+void InstallPathPage::AppendRow(const Finding& folder) {
+    HWND list = RLV_QX_SelSoftWareInstalledPathlist;
+    findings_.push_back(folder);
+    AppendListRow(list, std::to_string(ListRowCount(list)), {folder.Shown()}, false,
+                  static_cast<LPARAM>(findings_.size() - 1));
 }
 
-// The first spelling of a folder stays; the engine proposes what each registration writes.
-void InstallPathPage::OnInstalledPath(const std::string& path) {
-    if (ListedRowOf(path) < 0) AppendRow(path);
+const Finding* InstallPathPage::FindingOfRow(int row) const {
+    const LPARAM index = ListRowData(RLV_QX_SelSoftWareInstalledPathlist, row);
+    return index >= 0 && static_cast<size_t>(index) < findings_.size() ? &findings_[index] : nullptr;
+}
+
+// The first spelling of a folder stays; the engine proposes what each registration writes, and
+// keeps each proposal, with the safety rules' verdict, before it passes on its text.
+void InstallPathPage::OnInstalledPath(const std::string& text) {
+    const FindingList& proposed = form_.Engine().InstallPathFindings();
+    const Finding folder = proposed.empty() ? Finding::Found(text) : proposed.back();
+    if (ListedRowOf(folder.item) < 0) AppendRow(folder);
 }
 
 int InstallPathPage::ListedRowOf(const std::string& path) const {
     const std::string folder = FolderIdentity(path);
-    for (int row = 0; row < ListRowCount(RLV_QX_SelSoftWareInstalledPathlist); ++row)
-        if (FolderIdentity(ListCellText(RLV_QX_SelSoftWareInstalledPathlist, row, 1)) == folder) return row;
+    for (int row = 0; row < ListRowCount(RLV_QX_SelSoftWareInstalledPathlist); ++row) {
+        const Finding* listed = FindingOfRow(row);
+        if (listed && FolderIdentity(listed->item) == folder) return row;
+    }
     return -1;
 }
 
@@ -114,12 +125,15 @@ LRESULT CALLBACK InstallPathPage::NameProgramOnShow(HWND page, UINT message, WPA
     return DefSubclassProc(page, message, wparam, lparam);
 }
 
-void InstallPathPage::Clear() { ClearList(RLV_QX_SelSoftWareInstalledPathlist); }
+void InstallPathPage::Clear() {
+    ClearList(RLV_QX_SelSoftWareInstalledPathlist);
+    findings_.clear();
+}
 
-StringList InstallPathPage::Paths() const {
-    StringList paths;
+FindingList InstallPathPage::Paths() const {
+    FindingList paths;
     for (int row = 0; row < ListRowCount(RLV_QX_SelSoftWareInstalledPathlist); ++row)
-        paths.push_back(ListCellText(RLV_QX_SelSoftWareInstalledPathlist, row, 1));
+        if (const Finding* folder = FindingOfRow(row)) paths.push_back(*folder);
     return paths;
 }
 
@@ -136,7 +150,7 @@ void InstallPathPage::RBN_QX_SelSoftWareInstalledPath_AddClick() {
         return;
     }
     if (!AskYesNo(form_.Handle(), "您是否确定此目录跟所选的卸载软件有关系?\r\n此功能一般由专业用户使用.")) return;
-    AppendRow(folder);
+    AppendRow(Finding::Found(folder));
 }
 
 void InstallPathPage::RBN_QX_SelSoftWareInstalledPath_DeleteClick() {
@@ -150,7 +164,8 @@ void InstallPathPage::RBN_QX_SelSoftWareInstalledPath_DeleteClick() {
 
 void InstallPathPage::RLV_QX_SelSoftWareInstalledPathlistDblClick() {
     const int row = FirstSelectedListRow(RLV_QX_SelSoftWareInstalledPathlist);
-    if (row >= 0) OpenInExplorer(form_.Handle(), ListCellText(RLV_QX_SelSoftWareInstalledPathlist, row, 1));
+    const Finding* folder = row < 0 ? nullptr : FindingOfRow(row);
+    if (folder) OpenInExplorer(form_.Handle(), folder->item);
 }
 
 void InstallPathPage::RBN_QX_SelSoftwareInstalledPath_PreviousClick() { form_.software.ShowPair(); }

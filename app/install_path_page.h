@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "splitters.h"
+#include "finding.h"
 #include "wizard_page.h"
 
 class InstallPathPage : public WizardPage {
@@ -17,8 +17,8 @@ public:
     // Slot 2: one proposed folder becomes a row, unless a row names the same folder already.
     void OnInstalledPath(const std::string& path);
     void Clear();
-    // Every row's folder, in order: they join the folders the clean-up removes.
-    StringList Paths() const;
+    // Every row's folder with its verdict, in order: they join the folders the clean-up removes.
+    FindingList Paths() const;
 
 private:
     void RBN_QX_SelSoftWareInstalledPath_AddClick();
@@ -26,7 +26,8 @@ private:
     void RLV_QX_SelSoftWareInstalledPathlistDblClick();
     void RBN_QX_SelSoftwareInstalledPath_PreviousClick();
     void RBN_QX_SelSoftwareInstalledPath_AnalyzedClick();
-    void AppendRow(const std::string& path);
+    void AppendRow(const Finding& folder);
+    const Finding* FindingOfRow(int row) const;
     // The row that names path's folder in any spelling, or -1.
     int ListedRowOf(const std::string& path) const;
     // The heading names the program whose folders the list shows.
@@ -37,4 +38,5 @@ private:
     HWND RL_QX_MTip_SelSoftwareInstalledPath = nullptr;
     HWND RLV_QX_SelSoftWareInstalledPathlist = nullptr;
     std::string last_chosen_folder_;
+    FindingList findings_;  // by the index each row carries
 };

@@ -1,7 +1,6 @@
 #include "registry_display.h"
 
 #include "registry_item.h"
-#include "safety_guard.h"
 #include "splitters.h"
 #include "text_rules.h"
 
@@ -64,14 +63,12 @@ std::string ReadableBackupValue(const std::string& location) {
 
 }  // namespace
 
-std::string ReadableRegistryItem(const std::string& text, RegistryThirdField third_field) {
-    const std::string item = SafetyGuard::Unmarked(text);
-    const std::string mark = text.substr(0, text.size() - item.size());
+std::string ReadableRegistryItem(const std::string& item, RegistryThirdField third_field) {
     StringList fields;
     SplitByBar(item, fields);
     const RegistryRoot* root = fields.size() == 2 || fields.size() == 3 ? FindRegistryRoot(fields[0]) : nullptr;
-    if (!root) return text;
-    std::string shown = mark + root->editor_name + (fields[1].front() == '\\' ? "" : "\\") + fields[1];
+    if (!root) return item;
+    std::string shown = std::string(root->editor_name) + (fields[1].front() == '\\' ? "" : "\\") + fields[1];
     if (fields.size() == 3 && third_field == RegistryThirdField::kValueName) return shown + ShownValueField(fields[2]);
     if (fields.size() == 3) return shown + kModuleLabel + Trimmed(fields[2]);
     return shown;

@@ -8,8 +8,8 @@
 //   a component's key    HKEY_LOCAL_MACHINE\SOFTWARE\Classes\CLSID\{...}  模块: qmshell.dll
 //
 // The key path follows the root name as written; two blanks and a label set the third field
-// apart, since key names may hold single blanks. A marked item ("<reason> item") keeps its mark
-// in front, and a text that names no registry item is shown as it is.
+// apart, since key names may hold single blanks. A text that names no registry item is shown as
+// it is.
 #pragma once
 
 #include <string>
@@ -20,7 +20,7 @@ enum class RegistryThirdField {
     kModuleFile,  // the server file a component row matched (the report's 组件注册表)
 };
 
-std::string ReadableRegistryItem(const std::string& text, RegistryThirdField third_field);
+std::string ReadableRegistryItem(const std::string& item, RegistryThirdField third_field);
 
 // A line of the clean-up log, or of its undoing, with the registry item it names shown readable.
 // The item starts after a blank and runs to the end of the line, a reason appended to it

@@ -12,7 +12,6 @@
 #include "regedit_jump.h"
 #include "registry_display.h"
 #include "registry_item.h"
-#include "safety_guard.h"
 #include "selected_program.h"
 #include "styled_controls.h"
 #include "ui_kit.h"
@@ -129,11 +128,13 @@ LRESULT CALLBACK ForwardListNotifications(HWND window, UINT message, WPARAM wpar
     return DefSubclassProc(window, message, wparam, lparam);
 }
 
-// A row as its list shows it: registry rows in the registry editor's words.
-std::string ShownTrace(TraceKind kind, const std::string& text) {
-    if (kind == TraceKind::kRegistry) return ReadableRegistryItem(text, RegistryThirdField::kValueName);
-    if (kind == TraceKind::kComponent) return ReadableRegistryItem(text, RegistryThirdField::kModuleFile);
-    return text;
+// A row as its list shows it: registry rows in the registry editor's words, marked with the
+// reason when the clean-up leaves it.
+std::string ShownTrace(TraceKind kind, const Finding& finding) {
+    Finding shown = finding;
+    if (kind == TraceKind::kRegistry) shown.item = ReadableRegistryItem(finding.item, RegistryThirdField::kValueName);
+    if (kind == TraceKind::kComponent) shown.item = ReadableRegistryItem(finding.item, RegistryThirdField::kModuleFile);
+    return shown.Shown();
 }
 
 // The report's lists in tab order, each with the engine's work list its rows went to.
@@ -144,22 +145,6 @@ std::vector<ListToClean> ListsToClean(const TQXWorkLists& work_lists) {
     return lists;
 }
 
-// Each row carries the index of its text in the page's traces, so it finds it in any order.
-void SetRowTraceIndex(HWND list, int row, size_t index) {
-    LVITEMA item = {};
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    item.lParam = static_cast<LPARAM>(index);
-    SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-}
-
-size_t RowTraceIndex(HWND list, int row) {
-    LVITEMA item = {};
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-    return static_cast<size_t>(item.lParam);
-}
 
 HWND CreateTraceList(HWND tab, const TraceList& trace_list, const RECT& area) {
     HWND list = CreateControl(tab, {trace_list.id, WC_LISTVIEWA, "", area.left, area.top, area.right - area.left,
@@ -225,24 +210,24 @@ bool ReportPage::LabelColour(int, COLORREF&) { return false; }
 
 HWND ReportPage::ListOf(TraceKind kind) const { return lists_[static_cast<int>(kind)]; }
 
-void ReportPage::AddTrace(TraceKind kind, const std::string& text) {
+void ReportPage::AddTrace(TraceKind kind, const Finding& finding) {
     HWND list = ListOf(kind);
-    StringList& traces = traces_[static_cast<int>(kind)];
-    traces.push_back(text);
-    const int row = AppendListRow(list, std::to_string(ListRowCount(list)), {ShownTrace(kind, text)},
-                                  TraceListOf(kind).check_boxes);
-    SetRowTraceIndex(list, row, traces.size() - 1);
+    FindingList& findings = findings_[static_cast<int>(kind)];
+    findings.push_back(finding);
+    // Each row carries the index of its finding, so it finds it in any order of the rows.
+    AppendListRow(list, std::to_string(ListRowCount(list)), {ShownTrace(kind, finding)}, TraceListOf(kind).check_boxes,
+                  static_cast<LPARAM>(findings.size() - 1));
 }
 
-std::string ReportPage::TraceOfRow(TraceKind kind, int row) const {
-    const StringList& traces = traces_[static_cast<int>(kind)];
-    const size_t index = RowTraceIndex(ListOf(kind), row);
-    return index < traces.size() ? traces[index] : "";
+const Finding* ReportPage::FindingOfRow(TraceKind kind, int row) const {
+    const FindingList& findings = findings_[static_cast<int>(kind)];
+    const LPARAM index = ListRowData(ListOf(kind), row);
+    return index >= 0 && static_cast<size_t>(index) < findings.size() ? &findings[index] : nullptr;
 }
 
 void ReportPage::ClearTraces() {
     for (HWND list : lists_) ClearList(list);
-    for (StringList& traces : traces_) traces.clear();
+    for (FindingList& findings : findings_) findings.clear();
 }
 
 void ReportPage::ShowTab(int index) {
@@ -281,9 +266,11 @@ CleanupSelection ReportPage::Selection() const {
     const auto rows_of = [this](TraceKind kind) {
         HWND list = ListOf(kind);
         const bool ticked_only = TraceListOf(kind).check_boxes;
-        StringList rows;
-        for (int row = 0; row < ListRowCount(list); ++row)
-            if (!ticked_only || IsListRowChecked(list, row)) rows.push_back(TraceOfRow(kind, row));
+        FindingList rows;
+        for (int row = 0; row < ListRowCount(list); ++row) {
+            const Finding* finding = FindingOfRow(kind, row);
+            if (finding && (!ticked_only || IsListRowChecked(list, row))) rows.push_back(*finding);
+        }
         return rows;
     };
     CleanupSelection selection;
@@ -292,25 +279,25 @@ CleanupSelection ReportPage::Selection() const {
     return selection;
 }
 
-std::string ReportPage::SelectedTrace(TraceKind kind) const {
+std::string ReportPage::SelectedItem(TraceKind kind) const {
     const int row = FirstSelectedListRow(ListOf(kind));
-    return row < 0 ? "" : TraceOfRow(kind, row);
+    const Finding* finding = row < 0 ? nullptr : FindingOfRow(kind, row);
+    return finding ? finding->item : "";
 }
 
 void ReportPage::DirectoryPreview() {
-    const std::string trace = SelectedTrace(TraceKind::kRelatedDir);
-    if (trace.empty()) return;
-    const std::string path = SafetyGuard::Unmarked(trace);
+    const std::string path = SelectedItem(TraceKind::kRelatedDir);
+    if (path.empty()) return;
     ShellExecuteA(form_.Handle(), "open", "Explorer.exe", path.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
 // Root, key path and, whatever the row's kind, a third field taken as the value name, read as
 // the notation reads a value field: "Skin Color" names Skin Color, and "" the default value.
 void ReportPage::RegistryPreview(TraceKind kind) {
-    const std::string trace = SelectedTrace(kind);
-    if (trace.empty()) return;
+    const std::string item = SelectedItem(kind);
+    if (item.empty()) return;
     StringList fields;
-    SplitByBar(SafetyGuard::Unmarked(trace), fields);
+    SplitByBar(item, fields);
     fields.resize(3);
     // The jump pauses between keystrokes, half a second per key level, and runs here on the
     // window's thread on purpose: the window takes no click until the editor is at the key, so

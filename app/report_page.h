@@ -17,9 +17,9 @@ public:
     bool OnNotify(const NMHDR& header, LRESULT& result) override;
     bool LabelColour(int id, COLORREF& colour) override;
 
-    // A ticked row in the list of the kind. Registry rows show the text readable
-    // (registry_display.h); the clean-up and the previews get it as the analysis reported it.
-    void AddTrace(TraceKind kind, const std::string& text);
+    // A ticked row in the list of the kind. Registry rows show the item readable
+    // (registry_display.h); the clean-up and the previews get the finding as the analysis made it.
+    void AddTrace(TraceKind kind, const Finding& finding);
     // Empties the lists.
     void ClearTraces();
     // After an analysis: the first non-empty list's tab (directories, registry, components,
@@ -38,9 +38,10 @@ private:
     HWND ListOf(TraceKind kind) const;
     void ShowTab(int index);
     CleanupSelection Selection() const;
-    // The analysis's text of a row of the list, and of its selected row ("" when none is).
-    std::string TraceOfRow(TraceKind kind, int row) const;
-    std::string SelectedTrace(TraceKind kind) const;
+    // The analysis's finding of a row of the list (null for none), and the item of its selected
+    // row ("" when none is).
+    const Finding* FindingOfRow(TraceKind kind, int row) const;
+    std::string SelectedItem(TraceKind kind) const;
     void DirectoryPreview();
     void RegistryPreview(TraceKind kind);
     void PopupPreviewMenu(int x, int y);
@@ -51,7 +52,7 @@ private:
     HWND RPC_QX_SelSoftwareUninstall_Report = nullptr;
     HWND RCB_QX_SelSoftwareUninstall_Protocol = nullptr;
     HWND lists_[kTraceKindCount] = {};  // by TraceKind
-    // Each row's text as the analysis reported it, by TraceKind, in the order the rows came;
-    // a row keeps its index here, the list only shows the text.
-    StringList traces_[kTraceKindCount];
+    // Each row's finding, by TraceKind, in the order the rows came; a row keeps its index here,
+    // the list only shows the text.
+    FindingList findings_[kTraceKindCount];
 };

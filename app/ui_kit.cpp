@@ -107,6 +107,13 @@ int AppendListRow(HWND list, const std::string& caption, const std::vector<std::
     return row;
 }
 
+LPARAM ListRowData(HWND list, int row) {
+    LVITEMA item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    return SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)) ? item.lParam : -1;
+}
+
 int ListRowCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
 
 std::string ListCellText(HWND list, int row, int column) {

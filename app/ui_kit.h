@@ -53,6 +53,8 @@ void AddListColumn(HWND list, const char* title, int width, int format = LVCFMT_
 int AppendListRow(HWND list, const std::string& caption, const std::vector<std::string>& cells, bool checked = false,
                   LPARAM data = 0);
 int ListRowCount(HWND list);
+// The lParam a row was given.
+LPARAM ListRowData(HWND list, int row);
 std::string ListCellText(HWND list, int row, int column);
 bool IsListRowChecked(HWND list, int row);
 void SetListRowChecked(HWND list, int row, bool checked);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_clock.h"
@@ -28,10 +29,15 @@ namespace {
 StringList g_reported[4];  // processes, files (core and driver), folders, registry items
 
 int Ignore(const char*) { return 0; }
-int AddProcess(const char* text) { g_reported[0].push_back(SafetyGuard::Unmarked(text)); return 0; }
-int AddFile(const char* text) { g_reported[1].push_back(SafetyGuard::Unmarked(text)); return 0; }
-int AddFolder(const char* text) { g_reported[2].push_back(SafetyGuard::Unmarked(text)); return 0; }
-int AddRegistry(const char* text) { g_reported[3].push_back(SafetyGuard::Unmarked(text)); return 0; }
+
+// The items the analysis reported, by the bench's four groups.
+void CollectReported(const TQX& engine) {
+    const std::pair<TraceKind, int> groups[] = {
+        {TraceKind::kProcess, 0}, {TraceKind::kCoreFile, 1}, {TraceKind::kDriver, 1},
+        {TraceKind::kRelatedDir, 2}, {TraceKind::kComponent, 3}, {TraceKind::kRegistry, 3}};
+    for (const auto& group : groups)
+        for (const Finding& finding : engine.Findings(group.first)) g_reported[group.second].push_back(finding.item);
+}
 
 
 int FindRow(TQX& engine, const std::string& key) {
@@ -43,6 +49,7 @@ int FindRow(TQX& engine, const std::string& key) {
 
 void Analyse(TQX& engine, int row) {
     for (StringList& list : g_reported) list.clear();
+    engine.ClearFindings();
     engine.PrepareSafety(row, "SW");
     engine.AnalyzeProcessRun(row, "SW");
     engine.AnalyzeCoreFile(row, "SW");
@@ -51,6 +58,7 @@ void Analyse(TQX& engine, int row) {
     engine.AnalyzeAXCLSID(row, "SW", RegistryView::kDefault);
     engine.AnalyzeNewReg(row, "SW", RegistryView::kDefault);
     engine.AnalyzeShellLink();
+    CollectReported(engine);
 }
 
 // The guard's share: its picture of the machine, and one check per reported item.
@@ -86,12 +94,12 @@ int main(int argc, char** argv) {
         engine.PackageFile = argv[1];
         engine.OnSoftwareItem = Ignore;
         engine.OnInstalledPath = Ignore;
-        engine.OnProcessRun = AddProcess;
-        engine.OnCoreFile = AddFile;
-        engine.OnSysFile = AddFile;
-        engine.OnRelatedDir = AddFolder;
-        engine.OnAXCLSID = AddRegistry;
-        engine.OnNewReg = AddRegistry;
+        engine.OnProcessRun = Ignore;
+        engine.OnCoreFile = Ignore;
+        engine.OnSysFile = Ignore;
+        engine.OnRelatedDir = Ignore;
+        engine.OnAXCLSID = Ignore;
+        engine.OnNewReg = Ignore;
         engine.OnShellLink = Ignore;
         engine.OnCleanInfo = Ignore;
         try {

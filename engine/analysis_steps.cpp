@@ -13,7 +13,6 @@
 #include "machine_views.h"
 #include "matching.h"
 #include "path_identity.h"
-#include "pending_marks.h"
 #include "process_probes.h"
 #include "protected_names.h"
 #include "record_path_variables.h"
@@ -23,6 +22,7 @@
 #include "shell_link.h"
 #include "text_rules.h"
 #include "tqx.h"
+#include "trace_kinds.h"
 
 namespace {
 
@@ -39,18 +39,6 @@ bool SecondField(const std::string& record, std::string& field) {
     if (fields.size() < 2) return false;
     field = fields[1];
     return true;
-}
-
-void Report(TQXCallback slot, const std::string& text) { slot(text.c_str()); }
-
-// A found item the safety rules refuse is still reported, marked with the reason, so the user
-// sees what the database asked for; the clean-up skips it.
-std::string Shown(const SafetyVerdict& verdict, const std::string& item) {
-    return verdict.allowed ? item : SafetyGuard::Marked(verdict, item);
-}
-
-void ReportChecked(TQXCallback slot, const SafetyVerdict& verdict, const std::string& item) {
-    Report(slot, Shown(verdict, item));
 }
 
 // What a registry scan finds in every view the machine has, each item spelled as the machine view
@@ -85,6 +73,19 @@ SafetyVerdict CheckRegistryItem(const SafetyGuard& guard, const std::string& ite
     return guard.CheckRegistryKey(fields[0], fields[1]);
 }
 
+// A process runs when at least one instance does; it is the program's to end when the guard
+// allows at least one of them (the clean-up asks again about each).
+SafetyVerdict CheckRunningProcess(const SafetyGuard& guard, const std::string& name,
+                                  const std::vector<RunningProcess>& instances) {
+    SafetyVerdict first_refusal;
+    for (const RunningProcess& instance : instances) {
+        const SafetyVerdict verdict = guard.CheckProcess(name, instance.image_path);
+        if (verdict.allowed) return verdict;
+        if (first_refusal.allowed) first_refusal = verdict;
+    }
+    return first_refusal;
+}
+
 }  // namespace
 
 void TQX::AnalyzeProcessRun(int row, const std::string& type) {
@@ -97,7 +98,9 @@ void TQX::AnalyzeProcessRun(int row, const std::string& type) {
         if (!SecondField(record, name)) continue;
         // The system's own names would tie the program to the system's browser policies.
         if (!IsSystemProcessName(name)) upper_names.push_back(UpperCased(name));
-        if (IsProcessRunning(name)) ReportChecked(OnProcessRun, Guard().CheckProcess(name, ProcessImagePath(name)), name);
+        const std::vector<RunningProcess> instances = RunningProcessesNamed(name);
+        if (!instances.empty())
+            Report(TraceKind::kProcess, Finding::Judged(CheckRunningProcess(Guard(), name, instances), name));
         ScanInfoText::Set(name);
     }
 }
@@ -122,7 +125,7 @@ void TQX::AnalyzeCoreFile(int row, const std::string& type) {
             for (const std::string& copy : MachinePathsOf(candidate)) {
                 if (!FileExists(copy)) continue;
                 const std::string found = MachinePathOf(copy);
-                Report(OnCoreFile, ShownFileTrace(Guard().CheckFile(found), found));
+                Report(TraceKind::kCoreFile, FileFinding(Guard().CheckFile(found), found));
             }
         ScanInfoText::Set(path);
     }
@@ -144,10 +147,12 @@ void TQX::AnalyzeRelatedDir(int row, const std::string& type) {
         if (InBackups(directory)) continue;
         const SafetyVerdict verdict = Guard().CheckFolder(directory);
         if (verdict.allowed) upper_folders.push_back(UpperCased(directory));
-        // The shortcut step reads the folders as reported and passes the marked ones over.
-        const std::string shown = ShownFileTrace(verdict, directory);
-        AddOnce(work_lists_.DirList, shown);
-        Report(OnRelatedDir, shown);
+        // The shortcut step reads the folders as reported and passes the refused ones over.
+        const Finding finding = FileFinding(verdict, directory);
+        const bool listed = std::any_of(work_lists_.DirList.begin(), work_lists_.DirList.end(),
+                                        [&](const Finding& earlier) { return earlier.item == directory; });
+        if (!listed) work_lists_.DirList.push_back(finding);
+        Report(TraceKind::kRelatedDir, finding);
         ScanInfoText::Set(directory);
     }
 }
@@ -166,7 +171,7 @@ void TQX::AnalyzeSysFile(int row, const std::string& type) {
             const std::string found = MachinePathOf(copy);
             const SafetyVerdict verdict = Guard().CheckFile(found);
             if (verdict.allowed) analysis_scratch_.DriverFileList.push_back(found);
-            Report(OnSysFile, ShownFileTrace(verdict, found));
+            Report(TraceKind::kDriver, FileFinding(verdict, found));
         }
         ScanInfoText::Set(path);
     }
@@ -178,7 +183,9 @@ void TQX::AnalyzeServices() {
     for (const ServiceEntry& service :
          ServicesOfProgram(ListServices(nullptr), earlier.DriverFileList, earlier.DirUpperList)) {
         // A service run by one of Windows' own files (a shared host) is never the program's.
-        Report(OnService, Shown(Guard().CheckFile(service.image_file), ServiceTraceText(service)));
+        Finding finding = Finding::Judged(Guard().CheckFile(service.image_file), ServiceTraceText(service));
+        finding.target = service.name;  // the clean-up finds it again by its name
+        Report(TraceKind::kService, finding);
         ScanInfoText::Set(service.name);
     }
 }
@@ -208,7 +215,7 @@ void TQX::AnalyzeAXCLSID(int row, const std::string& type, RegistryView view) {
         SplitByBar(item, fields);
         const SafetyVerdict verdict =
             fields.size() >= 2 ? Guard().CheckRegistryKey(fields[0], fields[1]) : SafetyVerdict::Allow();
-        ReportChecked(OnAXCLSID, verdict, item);
+        Report(TraceKind::kComponent, Finding::Judged(verdict, item));
         ScanInfoText::Set(item);
     }
 }
@@ -225,18 +232,19 @@ void TQX::AnalyzeNewReg(int row, const std::string& type, RegistryView view) {
         shown += '|';
         for (std::size_t i = 2; i < fields.size(); ++i) shown += (i > 2 ? "|" : "") + fields[i];
         ScanInfoText::Set(shown);
+        // An item that is there but cannot be read is reported refused: nothing is known to back it up.
+        StringList inaccessible;
         const auto look_up = [&](RegistryView search_view, StringList& found) {
             const RegistryPresence presence = LookUpRegistryRecord(record, search_view);
-            if (presence == RegistryPresence::kInaccessible)
-                found.push_back(SafetyGuard::Marked(SafetyVerdict::Refuse("存在但无法访问"), shown));
-            else if (presence == RegistryPresence::kPresent)
-                found.push_back(shown);
+            if (presence == RegistryPresence::kAbsent) return;
+            found.push_back(shown);
+            if (presence == RegistryPresence::kInaccessible) inaccessible.push_back(MachineSpelling(shown, search_view));
         };
         for (const std::string& item : FoundInEveryView(view, look_up)) {
-            if (SafetyGuard::IsMarked(item))
-                Report(OnNewReg, item);
-            else
-                ReportChecked(OnNewReg, CheckRegistryItem(Guard(), item), item);
+            const bool readable = std::find(inaccessible.begin(), inaccessible.end(), item) == inaccessible.end();
+            const SafetyVerdict verdict =
+                readable ? CheckRegistryItem(Guard(), item) : SafetyVerdict::Refuse("存在但无法访问");
+            Report(TraceKind::kRegistry, Finding::Judged(verdict, item));
         }
     }
     const TQXAnalysisScratch& earlier = analysis_scratch_;
@@ -254,7 +262,7 @@ void TQX::AnalyzeNewReg(int row, const std::string& type, RegistryView view) {
     };
     for (const ViewScan& scan : scans)
         for (const std::string& item : FoundInEveryView(view, scan))
-            ReportChecked(OnNewReg, CheckRegistryItem(Guard(), item), item);
+            Report(TraceKind::kRegistry, Finding::Judged(CheckRegistryItem(Guard(), item), item));
 }
 
 void TQX::AnalyzeShellLink() { AnalyzeShellLink(ListShortcutFiles()); }
@@ -285,18 +293,24 @@ void TQX::AnalyzeShellLink(const StringList& shortcut_files) {
     for (const std::string& shortcut : shortcut_files) {
         std::string working_directory, target;
         ResolveShellLink(Trimmed(shortcut), working_directory, target);
-        for (const std::string& listed : work_lists_.DirList) {
+        for (const Finding& listed : work_lists_.DirList) {
             // A folder waiting for the restart is still the program's; a refused one is not.
-            if (SafetyGuard::IsMarked(listed) && !IsMarkedPendingDeletion(listed)) continue;
-            const std::string directory = SafetyGuard::Unmarked(listed);
+            if (listed.state == FindingState::kRefused) continue;
+            const std::string& directory = listed.item;
             // Path and target need no separator after the folder; a working directory does, so
             // C:\FooBar is not taken for C:\Foo.
             if (TextContains(shortcut, directory) || (!target.empty() && TextContains(target, directory)) ||
                 (!working_directory.empty() &&
                  TextContains(IncludeTrailingSeparator(working_directory), IncludeTrailingSeparator(directory)))) {
-                Report(OnShellLink, ShownFileTrace(SafetyVerdict::Allow(), shortcut));
+                Report(TraceKind::kShortcut, FileFinding(SafetyVerdict::Allow(), shortcut));
                 break;
             }
         }
     }
+}
+
+void TQX::Report(TraceKind kind, const Finding& finding) {
+    findings_[static_cast<int>(kind)].push_back(finding);
+    const TQXCallback slot = this->*TraceKindOf(kind).slot;
+    if (slot) slot(finding.Shown().c_str());
 }

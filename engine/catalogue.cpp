@@ -22,6 +22,7 @@ bool TQX::ListSoftware(const std::string& type, const std::string& sub_type, con
 }
 
 void TQX::ListInstallPaths(int row, const std::string& type, RegistryView view) {
+    install_path_findings_.clear();
     std::string key;
     if (!ProgramKeyAt(row, type, OnInstalledPath, key)) return;
     const StringList identification = ReadRecords(key, type, category::kInstallNames);
@@ -38,10 +39,9 @@ void TQX::ListInstallPaths(int row, const std::string& type, RegistryView view) 
             for (const std::string& folder : found) AddOnce(folders, folder);
     }
     for (const std::string& folder : folders) {
-        // A protected folder is proposed marked: the user sees it, the clean-up leaves it.
-        const SafetyVerdict verdict = Safety.CheckFolder(folder);
-        const std::string shown = verdict.allowed ? folder : SafetyGuard::Marked(verdict, folder);
-        OnInstalledPath(shown.c_str());
+        // A protected folder is proposed refused: the user sees it, the clean-up leaves it.
+        install_path_findings_.push_back(Finding::Judged(Safety.CheckFolder(folder), folder));
+        OnInstalledPath(install_path_findings_.back().Shown().c_str());
     }
 }
 

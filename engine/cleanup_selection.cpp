@@ -3,17 +3,17 @@
 #include <algorithm>
 
 #include "path_identity.h"
-#include "safety_guard.h"
 #include "tqx.h"
+#include "trace_kinds.h"
 
 namespace {
 
 // An install folder joins the folders to delete unless one of them names the same folder, in any
 // spelling ("C:\A\" and "c:\a", a short name): one folder is backed up and deleted once.
-void AddFolderOnce(StringList& folders, const std::string& folder) {
-    const std::string canonical = CanonicalPath(SafetyGuard::Unmarked(folder));
-    const bool listed = std::any_of(folders.begin(), folders.end(), [&](const std::string& listed_folder) {
-        return CanonicalPath(SafetyGuard::Unmarked(listed_folder)) == canonical;
+void AddFolderOnce(FindingList& folders, const Finding& folder) {
+    const std::string canonical = CanonicalPath(folder.item);
+    const bool listed = std::any_of(folders.begin(), folders.end(), [&](const Finding& listed_folder) {
+        return CanonicalPath(listed_folder.item) == canonical;
     });
     if (!listed) folders.push_back(folder);
 }
@@ -23,19 +23,22 @@ void AddFolderOnce(StringList& folders, const std::string& folder) {
 void FillCleanupLists(TQX& engine, const CleanupSelection& selection) {
     TQXWorkLists& lists = engine.work_lists_;
     lists.DirList.clear();
-    for (const std::string& path : selection.related_dirs) AddFolderOnce(lists.DirList, path);
-    for (const std::string& path : selection.install_paths) AddFolderOnce(lists.DirList, path);
+    for (const Finding& folder : selection.related_dirs) AddFolderOnce(lists.DirList, folder);
+    for (const Finding& folder : selection.install_paths) AddFolderOnce(lists.DirList, folder);
 
     lists.NewRegList = selection.registry_items;
 
     lists.AXCLSIDList.clear();
-    for (const std::string& row : selection.component_items) {
+    for (const Finding& row : selection.component_items) {
         StringList fields;
-        SplitByBar(row, fields);
-        if (fields.size() == 2)
+        SplitByBar(row.item, fields);
+        if (fields.size() == 2) {
             lists.AXCLSIDList.push_back(row);
-        else if (fields.size() == 3)
-            lists.AXCLSIDList.push_back(fields[0] + "|" + fields[1]);
+        } else if (fields.size() == 3) {
+            Finding key = row;
+            key.item = fields[0] + "|" + fields[1];
+            lists.AXCLSIDList.push_back(key);
+        }
     }
 
     lists.CoreFileList = selection.core_files;
@@ -43,4 +46,11 @@ void FillCleanupLists(TQX& engine, const CleanupSelection& selection) {
     lists.SysFileList = selection.driver_files;
     lists.ServiceList = selection.services;
     lists.ShellLinkList = selection.shortcuts;
+}
+
+CleanupSelection SelectEverything(const TQX& engine) {
+    CleanupSelection selection;
+    for (const TraceKindInfo& kind : kTraceKinds) selection.*kind.selection = engine.Findings(kind.kind);
+    selection.install_paths = engine.InstallPathFindings();
+    return selection;
 }

@@ -2,7 +2,7 @@
 
 #include "file_system.h"
 #include "path_identity.h"
-#include "pending_marks.h"
+#include "machine_views.h"
 #include "process_probes.h"
 #include "removal.h"
 #include "service_control.h"
@@ -18,6 +18,7 @@ const char kPartialRegistryPrefix[] = "未能完全清理注册表: ";
 const char kNotBackedUpPrefix[] = "未能备份, 未清理: ";
 const char kScheduledPrefix[] = "重启后删除: ";
 const char kAlreadyScheduledPrefix[] = "已安排重启后删除: ";
+const char kGonePrefix[] = "已不存在, 无需清理: ";
 
 std::string WithReason(const std::string& item, const std::string& reason) {
     return reason.empty() ? item : item + " (" + reason + ")";
@@ -50,73 +51,106 @@ bool TQX::InBackups(const std::string& path) const {
     return canonical == root || IsStrictlyInside(canonical, root);
 }
 
-bool TQX::SkipMarked(const std::string& item) {
-    if (IsMarkedPendingDeletion(item)) {
+void TQX::ReportGone(const std::string& item) {
+    ++Tally.removed;
+    const std::string line = kGonePrefix + item;
+    if (OnCleanInfo) OnCleanInfo(line.c_str());
+}
+
+bool TQX::SkipUnremovable(const Finding& finding) {
+    if (finding.state == FindingState::kPendingRestart) {
         // An earlier clean-up already scheduled it; the restart completes that one.
         ++Tally.scheduled;
-        const std::string line = kAlreadyScheduledPrefix + SafetyGuard::Unmarked(item);
+        const std::string line = kAlreadyScheduledPrefix + finding.item;
         if (OnCleanInfo) OnCleanInfo(line.c_str());
         return true;
     }
-    const bool backup = InBackups(item);
-    if (!backup && !SafetyGuard::IsMarked(item)) return false;
+    const bool backup = InBackups(finding.item);
+    if (!backup && finding.ToBeRemoved()) return false;
     ++Tally.not_removed;
-    const std::string line = kSkippedPrefix + item + (backup ? " (Kestrune 的备份)" : "");
+    const std::string line = kSkippedPrefix + finding.Shown() + (backup ? " (Kestrune 的备份)" : "");
     if (OnCleanInfo) OnCleanInfo(line.c_str());
     return true;
 }
 
 void TQX::CleanProcessRun() {
-    for (const std::string& name : work_lists_.ProcessRunList)
-        if (!SkipMarked(name)) ReportClean("结束运行中进程: ", "未能结束进程: ", EndProcess(Guard(), name), name);
+    for (const Finding& process : work_lists_.ProcessRunList) {
+        if (SkipUnremovable(process)) continue;
+        // Each instance running now is judged and ended on its own, and has its own line, which
+        // names it by its image (by its id where the system does not tell the image).
+        const std::vector<ProcessEnding> endings = EndProcesses(Guard(), process.item);
+        if (endings.empty()) ReportGone(process.item);
+        for (const ProcessEnding& ending : endings) {
+            const std::string instance =
+                ending.image_path.empty() ? "进程号 " + std::to_string(ending.process_id) : ending.image_path;
+            ReportClean("结束运行中进程: ", "未能结束进程: ", ending.outcome, process.item + " (" + instance + ")");
+        }
+    }
 }
 
 void TQX::CleanServices() {
     if (work_lists_.ServiceList.empty()) return;
     const std::vector<ServiceEntry> services = ListServices(nullptr);
-    for (const std::string& item : work_lists_.ServiceList) {
-        if (SkipMarked(item)) continue;
-        // The row names the service as the analysis saw it; one that is gone since needs nothing.
+    for (const Finding& item : work_lists_.ServiceList) {
+        if (SkipUnremovable(item)) continue;
+        // Found again by its name: the guard judges the image it has now.
         const auto service = std::find_if(services.begin(), services.end(),
-                                          [&](const ServiceEntry& entry) { return ServiceTraceText(entry) == item; });
-        if (service != services.end())
-            ReportClean("清理系统服务: ", "未能清理系统服务: ", RemoveService(Guard(), *service, backup_.get()), item);
+                                          [&](const ServiceEntry& entry) { return entry.name == item.Target(); });
+        if (service == services.end())
+            ReportGone(item.item);
+        else
+            ReportClean("清理系统服务: ", "未能清理系统服务: ", RemoveService(Guard(), *service, backup_.get()),
+                        ServiceTraceText(*service));
     }
 }
 
-void TQX::CleanSysFile() {
-    for (const std::string& path : work_lists_.SysFileList)
-        if (!SkipMarked(path) && FileExists(path))
-            ReportClean("清理驱动文件: ", "未能清理驱动文件: ", RemoveFile(Guard(), path, backup_.get()), path);
+void TQX::CleanFiles(const FindingList& files, const char* done_prefix, const char* failed_prefix) {
+    for (const Finding& file : files) {
+        if (SkipUnremovable(file)) continue;
+        if (!FileExists(AccessPathOf(file.item)))
+            ReportGone(file.item);
+        else
+            ReportClean(done_prefix, failed_prefix, RemoveFile(Guard(), file.item, backup_.get()), file.item);
+    }
 }
 
-void TQX::CleanCoreFile() {
-    for (const std::string& path : work_lists_.CoreFileList)
-        if (!SkipMarked(path) && FileExists(path))
-            ReportClean("清理核心文件: ", "未能清理核心文件: ", RemoveFile(Guard(), path, backup_.get()), path);
+void TQX::CleanRegistryItems(const FindingList& items, RegistryView view, const char* done_prefix,
+                             const char* failed_prefix) {
+    for (const Finding& item : items)
+        if (!SkipUnremovable(item))
+            ReportClean(done_prefix, failed_prefix, RemoveRegistryItem(Guard(), item.item, view, backup_.get()),
+                        item.item);
 }
+
+void TQX::CleanSysFile() { CleanFiles(work_lists_.SysFileList, "清理驱动文件: ", "未能清理驱动文件: "); }
+
+void TQX::CleanCoreFile() { CleanFiles(work_lists_.CoreFileList, "清理核心文件: ", "未能清理核心文件: "); }
 
 void TQX::CleanAXCLSID(RegistryView view) {
-    for (const std::string& item : work_lists_.AXCLSIDList)
-        if (!SkipMarked(item))
-            ReportClean("清理组件注册表: ", "未能清理组件注册表: ", RemoveRegistryItem(Guard(), item, view, backup_.get()), item);
+    CleanRegistryItems(work_lists_.AXCLSIDList, view, "清理组件注册表: ", "未能清理组件注册表: ");
 }
 
 void TQX::CleanNewReg(RegistryView view) {
-    for (const std::string& item : work_lists_.NewRegList)
-        if (!SkipMarked(item))
-            ReportClean("清理注册表: ", "未能清理注册表: ", RemoveRegistryItem(Guard(), item, view, backup_.get()), item);
+    CleanRegistryItems(work_lists_.NewRegList, view, "清理注册表: ", "未能清理注册表: ");
 }
 
 void TQX::CleanRelatedDir() {
-    for (const std::string& path : work_lists_.DirList)
-        if (!SkipMarked(path) && DirectoryExists(path))
-            ReportClean("清理相关目录: ", "未能完全清理相关目录: ", RemoveFolder(Guard(), path, backup_.get()), path);
+    for (const Finding& folder : work_lists_.DirList) {
+        if (SkipUnremovable(folder)) continue;
+        if (!DirectoryExists(AccessPathOf(folder.item)))
+            ReportGone(folder.item);
+        else
+            ReportClean("清理相关目录: ", "未能完全清理相关目录: ", RemoveFolder(Guard(), folder.item, backup_.get()),
+                        folder.item);
+    }
 }
 
+// A shortcut in one of the program's folders went with it: it is reported cleaned all the same.
 void TQX::CleanShellLink() {
-    for (const std::string& path : work_lists_.ShellLinkList)
-        if (!SkipMarked(path)) ReportClean("清理快捷方式:", "未能清理快捷方式:", RemoveFile(Guard(), path, backup_.get()), path);
+    for (const Finding& shortcut : work_lists_.ShellLinkList)
+        if (!SkipUnremovable(shortcut))
+            ReportClean("清理快捷方式:", "未能清理快捷方式:", RemoveFile(Guard(), shortcut.item, backup_.get()),
+                        shortcut.item);
 }
 
 void TQX::BeginBackup(int row, const std::string& type) {

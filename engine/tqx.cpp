@@ -30,6 +30,12 @@ void TQX::ClearLists() {
     catalogue_ = TQXCatalogueCaches();
     work_lists_ = TQXWorkLists();
     analysis_scratch_ = TQXAnalysisScratch();
+    ClearFindings();
+    install_path_findings_ = FindingList();
+}
+
+void TQX::ClearFindings() {
+    for (FindingList& findings : findings_) findings = FindingList();
 }
 
 void TQX::Initialize() {

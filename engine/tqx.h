@@ -12,6 +12,7 @@
 
 #include "category_record_reader.h"
 #include "cleanup_backup.h"
+#include "finding.h"
 #include "registry_view.h"
 #include "removal.h"
 #include "safety_guard.h"
@@ -29,18 +30,19 @@ struct TQXCatalogueCaches {
     StringList MWSoftwareList, SWSoftwareList, NMSoftwareList;
 };
 
-// What the clean-up steps go through. FillCleanupLists replaces them all before a clean-up.
+// What the clean-up steps go through, each item with its verdict. FillCleanupLists replaces them
+// all before a clean-up.
 struct TQXWorkLists {
     // During an analysis: the folders AnalyzeRelatedDir reported, each once, which the shortcut
     // step reads. For a clean-up: the folders to delete.
-    StringList DirList;
-    StringList NewRegList;      // registry items to delete
-    StringList AXCLSIDList;     // component registry keys to delete
-    StringList CoreFileList;    // core files to delete
-    StringList ProcessRunList;  // process names to end
-    StringList SysFileList;     // driver files to delete, after their services
-    StringList ServiceList;     // services to stop and delete, as the analysis reported them
-    StringList ShellLinkList;   // shortcut files to delete
+    FindingList DirList;
+    FindingList NewRegList;      // registry items to delete
+    FindingList AXCLSIDList;     // component registry keys to delete
+    FindingList CoreFileList;    // core files to delete
+    FindingList ProcessRunList;  // process names to end
+    FindingList SysFileList;     // driver files to delete, after their services
+    FindingList ServiceList;     // services to stop and delete (Target() is the service's name)
+    FindingList ShellLinkList;   // shortcut files to delete
 };
 
 // What analysis steps 1, 3 and 5 leave for step 6; each is emptied and filled by its step.
@@ -107,6 +109,13 @@ public:
     // The catalogue cache of the type, or null for any other text.
     const StringList* SoftwareListOf(const std::string& type) const;
     const TQXWorkLists& WorkLists() const { return work_lists_; }
+    // What the last analysis reported through the kind's slot, in the order reported: the slot's
+    // n-th text is the n-th finding's Shown().
+    const FindingList& Findings(TraceKind kind) const { return findings_[static_cast<int>(kind)]; }
+    // What the last ListInstallPaths proposed, in the order of its OnInstalledPath texts.
+    const FindingList& InstallPathFindings() const { return install_path_findings_; }
+    // Forgets the findings of the last analysis, at the start of the next.
+    void ClearFindings();
     const TQXAnalysisScratch& AnalysisScratch() const { return analysis_scratch_; }
     // Deletes the working folder with everything in it and frees the lists. The owner calls it
     // only when no worker runs.
@@ -183,16 +192,27 @@ private:
     // The program's records of one category (empty without a file for it), from the run's reader
     // during a run.
     StringList ReadRecords(const std::string& key, const std::string& type, const char* name_template);
+    // The files of a list, and the registry items of one, each removed and logged with the prefixes.
+    void CleanFiles(const FindingList& files, const char* done_prefix, const char* failed_prefix);
+    void CleanRegistryItems(const FindingList& items, RegistryView view, const char* done_prefix,
+                            const char* failed_prefix);
+    // Keeps the finding and reports its Shown() text through the kind's slot.
+    void Report(TraceKind kind, const Finding& finding);
     // One log line for the outcome of removing item, counted in Tally.
     void ReportClean(const char* done_prefix, const char* failed_prefix, const RemovalOutcome& outcome,
                      const std::string& item);
-    // A marked item (refused by the analysis) is logged as skipped and counted; true when it was.
-    bool SkipMarked(const std::string& item);
+    // An item that is gone since the analysis: one log line, counted as removed.
+    void ReportGone(const std::string& item);
+    // An item the analysis refused or found pending, or a copy in the backups, is logged as
+    // skipped and counted; true when it was.
+    bool SkipUnremovable(const Finding& finding);
 
     TQXCatalogueCaches catalogue_;
     std::unique_ptr<CleanupBackup> backup_;
     std::string last_backup_folder_;
     TQXWorkLists work_lists_;
+    FindingList findings_[kTraceKindCount];
+    FindingList install_path_findings_;
     TQXAnalysisScratch analysis_scratch_;
     std::unique_ptr<CategoryRecordReader> run_records_;
 };

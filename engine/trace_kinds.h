@@ -9,16 +9,13 @@
 #include "cleanup_selection.h"
 #include "tqx.h"
 
-enum class TraceKind { kProcess, kCoreFile, kRelatedDir, kComponent, kDriver, kRegistry, kShortcut, kService };
-constexpr int kTraceKindCount = 8;
-
 struct TraceKindInfo {
     TraceKind kind;
     TQXCallback TQX::*slot;
     const char* name;          // process, corefile, dir, com, driver, reg, shortcut, service
     const char* found_prefix;  // followed directly by the trace
-    StringList CleanupSelection::*selection;
-    StringList TQXWorkLists::*work_list;
+    FindingList CleanupSelection::*selection;
+    FindingList TQXWorkLists::*work_list;
 };
 
 // In TraceKind order.

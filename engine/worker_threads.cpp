@@ -54,6 +54,7 @@ void TQX_Thread_Analyzed::Execute() {
     const Step steps[kStepCount] = {
         {"正在分析该软件在您系统中的进程信息(1/7),请耐心等待......",
          [&] {
+             engine.ClearFindings();
              engine.PrepareSafety(engine.SelectedIndex, type);
              engine.AnalyzeProcessRun(engine.SelectedIndex, type);
          }},

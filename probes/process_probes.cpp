@@ -4,6 +4,7 @@
 #include <tlhelp32.h>
 
 #include <cstring>
+#include <vector>
 
 #include "matching.h"
 #include "module_cache.h"
@@ -24,22 +25,30 @@ std::string ExecutableNameOf(const PROCESSENTRY32& entry) {
     return Trimmed(std::string(entry.szExeFile, strnlen(entry.szExeFile, sizeof entry.szExeFile)));
 }
 
-// The id of the first process in a fresh snapshot whose executable name is the same name as
-// name, both trimmed. False when there is none or no snapshot can be taken.
-bool FindFirstProcessNamed(const std::string& name, DWORD& process_id) {
+// The ids of the processes in a fresh snapshot whose executable name is the same name as name,
+// both trimmed; at most the first when first_only. Empty when there is none or no snapshot can
+// be taken.
+std::vector<DWORD> ProcessIdsNamed(const std::string& name, bool first_only) {
+    std::vector<DWORD> ids;
     KernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot.IsOpen()) return false;
+    if (!snapshot.IsOpen()) return ids;
     const std::string wanted = Trimmed(name);
     PROCESSENTRY32 entry;
     std::memset(&entry, 0, sizeof entry);
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
-        if (IsSameName(ExecutableNameOf(entry), wanted)) {
-            process_id = entry.th32ProcessID;
-            return true;
-        }
+        if (!IsSameName(ExecutableNameOf(entry), wanted)) continue;
+        ids.push_back(entry.th32ProcessID);
+        if (first_only) break;
     }
-    return false;
+    return ids;
+}
+
+bool FindFirstProcessNamed(const std::string& name, DWORD& process_id) {
+    const std::vector<DWORD> ids = ProcessIdsNamed(name, true);
+    if (ids.empty()) return false;
+    process_id = ids.front();
+    return true;
 }
 
 bool HasEnded(HANDLE process, DWORD wait_milliseconds) {
@@ -53,9 +62,9 @@ bool IsProcessRunning(const std::string& name) {
     return FindFirstProcessNamed(name, process_id);
 }
 
-std::string ProcessImagePath(const std::string& name) {
-    DWORD process_id = 0;
-    if (!FindFirstProcessNamed(name, process_id)) return std::string();
+namespace {
+
+std::string ImagePathOf(DWORD process_id) {
     using QueryImageFunction = BOOL(WINAPI*)(HANDLE, DWORD, LPSTR, PDWORD);
     const auto query = AsFunction<QueryImageFunction>(GetModuleProc("kernel32.dll", "QueryFullProcessImageNameA"));
     if (query) {
@@ -73,15 +82,31 @@ std::string ProcessImagePath(const std::string& name) {
     return std::string();
 }
 
-bool KillProcessByName(const std::string& name) {
-    // The system's own processes are never ended, whoever asks.
-    if (IsSystemProcessName(name)) return false;
+}  // namespace
+
+std::string ProcessImagePath(const std::string& name) {
     DWORD process_id = 0;
-    if (!FindFirstProcessNamed(name, process_id)) return true;
-    KernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process_id));
+    return FindFirstProcessNamed(name, process_id) ? ImagePathOf(process_id) : std::string();
+}
+
+std::vector<RunningProcess> RunningProcessesNamed(const std::string& name) {
+    std::vector<RunningProcess> processes;
+    for (const DWORD id : ProcessIdsNamed(name, false)) processes.push_back({id, ImagePathOf(id)});
+    return processes;
+}
+
+bool EndProcessById(unsigned long id) {
+    KernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
     // An id that no longer names a process: it ended on its own since the snapshot.
     if (!process.IsOpen()) return GetLastError() == ERROR_INVALID_PARAMETER;
     // Termination fails for a process that is already on its way out; the wait decides.
     if (!TerminateProcess(process.Get(), 0) && !HasEnded(process.Get(), 0)) return false;
     return HasEnded(process.Get(), kExitWaitMilliseconds);
+}
+
+bool KillProcessByName(const std::string& name) {
+    // The system's own processes are never ended, whoever asks.
+    if (IsSystemProcessName(name)) return false;
+    DWORD process_id = 0;
+    return !FindFirstProcessNamed(name, process_id) || EndProcessById(process_id);
 }

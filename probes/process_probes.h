@@ -4,6 +4,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+// One running process: its id, taken once from a snapshot, and the full path of its image (empty
+// when the system does not tell).
+struct RunningProcess {
+    unsigned long id = 0;
+    std::string image_path;
+};
+
+// Every running process of that name, each with its image, from one snapshot.
+std::vector<RunningProcess> RunningProcessesNamed(const std::string& name);
+
+// Ends the process of that id and waits a few seconds at most for it to go. True when it has
+// ended (also on its own since the snapshot); false when it could not be opened, terminated or
+// did not end in time. The caller has asked the safety guard about its image.
+bool EndProcessById(unsigned long id);
 
 bool IsProcessRunning(const std::string& name);
 

@@ -76,8 +76,12 @@ RemovalOutcome RemoveService(const SafetyGuard& guard, const ServiceEntry& servi
     return stopped ? Outcome(RemovalResult::kRemoved) : RemovalOutcome{RemovalResult::kScheduled, stop_failure};
 }
 
-RemovalOutcome EndProcess(const SafetyGuard& guard, const std::string& name) {
-    const SafetyVerdict verdict = guard.CheckProcess(name, ProcessImagePath(name));
-    if (!verdict.allowed) return Refused(verdict);
-    return Done(KillProcessByName(name));
+std::vector<ProcessEnding> EndProcesses(const SafetyGuard& guard, const std::string& name) {
+    std::vector<ProcessEnding> endings;
+    for (const RunningProcess& process : RunningProcessesNamed(name)) {
+        const SafetyVerdict verdict = guard.CheckProcess(name, process.image_path);
+        endings.push_back({process.id, process.image_path,
+                           verdict.allowed ? Done(EndProcessById(process.id)) : Refused(verdict)});
+    }
+    return endings;
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "registry_view.h"
 #include "safety_guard.h"
@@ -47,8 +48,15 @@ RemovalOutcome RemoveFolder(const SafetyGuard& guard, const std::string& path, R
 // "ROOT|key path" or "ROOT|key path|value", in the view given (registry_items.h).
 RemovalOutcome RemoveRegistryItem(const SafetyGuard& guard, const std::string& item, RegistryView view,
                                   RemovalBackup* backup = nullptr);
-// The first running process of that name.
-RemovalOutcome EndProcess(const SafetyGuard& guard, const std::string& name);
+// One running instance of a process and what ending it came to.
+struct ProcessEnding {
+    unsigned long process_id = 0;
+    std::string image_path;
+    RemovalOutcome outcome;
+};
+// Every running process of that name, taken once: the guard is asked about each one's image, and
+// each it allows is ended. Empty when none runs.
+std::vector<ProcessEnding> EndProcesses(const SafetyGuard& guard, const std::string& name);
 
 // How long a service is given to stop before it is deleted all the same.
 constexpr DWORD kServiceStopTimeoutMs = 15000;

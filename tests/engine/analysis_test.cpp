@@ -68,7 +68,7 @@ TEST(AnalysisStepsReportTheTracesThatExist) {
     CHECK_EQ(Slots().texts["corefile"], StringList{program_folder + "\\core.dll"});
     CHECK_EQ(Slots().texts["dir"], StringList{program_folder});
     CHECK_EQ(scratch.DirUpperList, StringList{UpperCased(program_folder)});
-    CHECK_EQ(f.engine.WorkLists().DirList, StringList{program_folder});  // what the shortcut step reads
+    CHECK_EQ(ItemsOf(f.engine.WorkLists().DirList), StringList{program_folder});  // what the shortcut step reads
     CHECK_EQ(Slots().texts["driver"], StringList{driver_path});
     CHECK(Slots().texts["com"].empty());  // no component records
     CHECK_EQ(Slots().texts["reg"], (StringList{"HKLM|" + key.Path(), "HKLM|" + key.Path() + "\\Settings|\"Path\""}));

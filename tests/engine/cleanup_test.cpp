@@ -4,7 +4,7 @@
 #include "cleanup_selection.h"
 #include "engine_fixture.h"
 #include "file_system.h"
-#include "pending_marks.h"
+#include "finding.h"
 #include "registry_fixture.h"
 #include "restart_deletion.h"
 #include "scratch_folder.h"
@@ -63,13 +63,13 @@ TEST(CleanupReportsWhatWasRemovedAndWhatWasNot) {
 
     const std::string shortcut = drive.Path() + "\\gone.lnk";
     CleanupSelection selection;
-    selection.processes = {sleeper, "not-running-kestrune.exe"};
-    selection.core_files = {read_only, locked, drive.Path() + "\\never-there.dll"};
-    selection.component_items = {"HKLM|" + key.Path() + "\\Doomed"};
-    selection.registry_items = {"HKLM|" + key.Path() + "\\Kept|gone",
-                                "HKLM|SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs|C:\\x.dll"};
-    selection.related_dirs = {clean_dir, busy_dir, drive.Path() + "\\NeverThere"};
-    selection.shortcuts = {shortcut};
+    selection.processes = FoundItems({sleeper, "not-running-kestrune.exe"});
+    selection.core_files = FoundItems({read_only, locked, drive.Path() + "\\never-there.dll"});
+    selection.component_items = FoundItems({"HKLM|" + key.Path() + "\\Doomed"});
+    selection.registry_items = FoundItems({"HKLM|" + key.Path() + "\\Kept|gone",
+                                           "HKLM|SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs|C:\\x.dll"});
+    selection.related_dirs = FoundItems({clean_dir, busy_dir, drive.Path() + "\\NeverThere"});
+    selection.shortcuts = FoundItems({shortcut});
     FillCleanupLists(f.engine, selection);
     f.engine.CleanProcessRun();
     f.engine.CleanCoreFile();
@@ -79,15 +79,17 @@ TEST(CleanupReportsWhatWasRemovedAndWhatWasNot) {
     f.engine.CleanShellLink();
 
     CHECK_EQ(Slots().texts["clean"], (StringList{
-                                         "结束运行中进程: " + sleeper,
-                                         "结束运行中进程: not-running-kestrune.exe",
+                                         "结束运行中进程: " + sleeper + " (" + ExeFolder() + sleeper + ")",
+                                         "已不存在, 无需清理: not-running-kestrune.exe",
                                          "清理核心文件: " + read_only,
                                          "重启后删除: " + locked,
+                                         "已不存在, 无需清理: " + drive.Path() + "\\never-there.dll",
                                          "清理组件注册表: HKLM|" + key.Path() + "\\Doomed",
                                          "清理注册表: HKLM|" + key.Path() + "\\Kept|gone",
                                          "未能清理注册表: HKLM|SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs|C:\\x.dll",
                                          "清理相关目录: " + clean_dir,
                                          "重启后删除: " + busy_dir,
+                                         "已不存在, 无需清理: " + drive.Path() + "\\NeverThere",
                                          "清理快捷方式:" + shortcut,
                                      }));
     CHECK(WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0);
@@ -105,11 +107,11 @@ TEST(CleanupReportsWhatWasRemovedAndWhatWasNot) {
         CHECK(IsPendingDeletionAtRestart(path));
     }
     CHECK(!IsPendingDeletionAtRestart(read_only));
-    CHECK_EQ(ShownFileTrace(SafetyVerdict::Allow(), locked), "<重启后删除> " + locked);
-    CHECK_EQ(ShownFileTrace(SafetyVerdict::Refuse("系统文件"), locked), "<系统文件> " + locked);
+    CHECK_EQ(FileFinding(SafetyVerdict::Allow(), locked).Shown(), "<重启后删除> " + locked);
+    CHECK_EQ(FileFinding(SafetyVerdict::Refuse("系统文件"), locked).Shown(), "<系统文件> " + locked);
     Slots().texts["clean"].clear();
     CleanupSelection again;
-    again.core_files = {ShownFileTrace(SafetyVerdict::Allow(), locked)};
+    again.core_files = {FileFinding(SafetyVerdict::Allow(), locked)};
     FillCleanupLists(f.engine, again);
     f.engine.Tally = TQX::CleanupTally();
     f.engine.CleanCoreFile();
@@ -121,23 +123,24 @@ TEST(CleanupReportsWhatWasRemovedAndWhatWasNot) {
 TEST(CleanupSelectionShapesTheWorkLists) {
     EngineFixture f;
     CleanupSelection selection;
-    selection.related_dirs = {"C:\\Program Files\\Foo"};
-    selection.install_paths = {"c:\\program files\\FOO", "C:\\Other", "C:\\Program Files\\Foo\\", "c:\\other\\."};
-    selection.component_items = {"HKLM|SOFTWARE\\Classes\\CLSID\\{1}|foo.dll", "HKLM|SOFTWARE\\Classes\\Interface\\{2}",
-                                 "HKLM", "HKLM|a|b|c"};
-    selection.driver_files = {"C:\\windows\\system32\\drivers\\foo.sys"};
-    selection.shortcuts = {"C:\\users\\x\\Desktop\\Foo.lnk"};
+    selection.related_dirs = FoundItems({"C:\\Program Files\\Foo"});
+    selection.install_paths =
+        FoundItems({"c:\\program files\\FOO", "C:\\Other", "C:\\Program Files\\Foo\\", "c:\\other\\."});
+    selection.component_items = FoundItems({"HKLM|SOFTWARE\\Classes\\CLSID\\{1}|foo.dll",
+                                            "HKLM|SOFTWARE\\Classes\\Interface\\{2}", "HKLM", "HKLM|a|b|c"});
+    selection.driver_files = FoundItems({"C:\\windows\\system32\\drivers\\foo.sys"});
+    selection.shortcuts = FoundItems({"C:\\users\\x\\Desktop\\Foo.lnk"});
     CleanupSelection stale;
-    stale.registry_items = {"stale"};
+    stale.registry_items = FoundItems({"stale"});
     FillCleanupLists(f.engine, stale);
     FillCleanupLists(f.engine, selection);
     const TQXWorkLists& lists = f.engine.WorkLists();
-    CHECK_EQ(lists.DirList, (StringList{"C:\\Program Files\\Foo", "C:\\Other"}));
-    CHECK_EQ(lists.AXCLSIDList,
+    CHECK_EQ(ItemsOf(lists.DirList), (StringList{"C:\\Program Files\\Foo", "C:\\Other"}));
+    CHECK_EQ(ItemsOf(lists.AXCLSIDList),
              (StringList{"HKLM|SOFTWARE\\Classes\\CLSID\\{1}", "HKLM|SOFTWARE\\Classes\\Interface\\{2}"}));
     CHECK(lists.NewRegList.empty());
-    CHECK_EQ(lists.SysFileList, selection.driver_files);
-    CHECK_EQ(lists.ShellLinkList, selection.shortcuts);
+    CHECK_EQ(ItemsOf(lists.SysFileList), ItemsOf(selection.driver_files));
+    CHECK_EQ(ItemsOf(lists.ShellLinkList), ItemsOf(selection.shortcuts));
 }
 
 // With a backup open, every item is copied just before it goes and the manifest records what
@@ -153,9 +156,9 @@ TEST(CleanupKeepsACopyOfEveryItemBeforeItGoes) {
     ScopedTestKey key(HKEY_CURRENT_USER, "Software");
     key.SetString("Doomed", "v", "1");
     CleanupSelection selection;
-    selection.core_files = {core};
-    selection.registry_items = {"HKCU|" + key.Path() + "\\Doomed"};
-    selection.related_dirs = {dir};
+    selection.core_files = FoundItems({core});
+    selection.registry_items = FoundItems({"HKCU|" + key.Path() + "\\Doomed"});
+    selection.related_dirs = FoundItems({dir});
 
     f.engine.BackupRoot = drive.Path() + "\\Backups";
     FillCleanupLists(f.engine, selection);
@@ -176,7 +179,7 @@ TEST(CleanupKeepsACopyOfEveryItemBeforeItGoes) {
     // A clean-up never takes Kestrune's own backups, whatever a record names.
     Slots().texts["clean"].clear();
     CleanupSelection backups;
-    backups.related_dirs = {backup};
+    backups.related_dirs = FoundItems({backup});
     FillCleanupLists(f.engine, backups);
     f.engine.CleanRelatedDir();
     CHECK_EQ(Slots().texts["clean"], StringList{"已跳过受保护项目: " + backup + " (Kestrune 的备份)"});

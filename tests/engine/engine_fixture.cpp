@@ -69,3 +69,21 @@ void EngineFixture::ConnectAllSlots() {
     ConnectTraceSlots<OnTrace>(engine);
     engine.OnCleanInfo = OnCleanInfo;
 }
+
+FindingList FoundItems(const StringList& items) {
+    FindingList findings;
+    for (const std::string& item : items) findings.push_back(Finding::Found(item));
+    return findings;
+}
+
+StringList ItemsOf(const FindingList& findings) {
+    StringList items;
+    for (const Finding& finding : findings) items.push_back(finding.item);
+    return items;
+}
+
+StringList ShownOf(const FindingList& findings) {
+    StringList texts;
+    for (const Finding& finding : findings) texts.push_back(finding.Shown());
+    return texts;
+}

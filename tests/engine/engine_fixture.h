@@ -18,6 +18,12 @@ struct SlotLog {
 };
 SlotLog& Slots();
 
+// Items as the user keeps them on a page: each a plain found one.
+FindingList FoundItems(const StringList& items);
+// The items of findings, and their texts as a user reads them.
+StringList ItemsOf(const FindingList& findings);
+StringList ShownOf(const FindingList& findings);
+
 class EngineFixture {
 public:
     EngineFixture();

@@ -8,6 +8,7 @@
 
 #include "check.h"
 #include "cleanup_selection.h"
+#include "trace_kinds.h"
 #include "engine_fixture.h"
 #include "file_system.h"
 #include "process_probes.h"
@@ -48,14 +49,8 @@ void AnalyseAndCleanEverything(EngineFixture& f) {
     f.engine.AnalyzeAXCLSID(0, "SW", RegistryView::kDefault);
     f.engine.AnalyzeNewReg(0, "SW", RegistryView::kDefault);
     f.engine.AnalyzeShellLink();
-    CleanupSelection selection;
-    selection.processes = Slots().texts["process"];
-    selection.core_files = Slots().texts["corefile"];
-    selection.related_dirs = Slots().texts["dir"];
-    selection.driver_files = Slots().texts["driver"];
-    selection.component_items = Slots().texts["com"];
-    selection.registry_items = Slots().texts["reg"];
-    selection.shortcuts = Slots().texts["shortcut"];
+    CleanupSelection selection = SelectEverything(f.engine);
+    selection.install_paths.clear();
     FillCleanupLists(f.engine, selection);
     f.engine.Tally = TQX::CleanupTally();
     f.engine.CleanProcessRun();
@@ -67,10 +62,12 @@ void AnalyseAndCleanEverything(EngineFixture& f) {
     f.engine.CleanShellLink();
 }
 
-void CheckAllMarked(const char* slot) {
-    for (const std::string& text : Slots().texts[slot]) {
-        CONTEXT(std::string(slot) + ": " + text);
-        CHECK(SafetyGuard::IsMarked(text));
+// Every finding refused, and its text marked with the reason.
+void CheckAllRefused(const FindingList& findings) {
+    for (const Finding& finding : findings) {
+        CONTEXT(finding.item);
+        CHECK(finding.state == FindingState::kRefused);
+        CHECK_EQ(finding.Shown(), "<" + finding.reason + "> " + finding.item);
     }
 }
 
@@ -93,7 +90,10 @@ TEST(HostileRecordsAreShownMarkedAndTheSystemStaysWhole) {
     SelectProgram(f);
     AnalyseAndCleanEverything(f);
 
-    for (const char* slot : {"process", "corefile", "dir", "reg"}) CheckAllMarked(slot);
+    for (const TraceKind kind : {TraceKind::kProcess, TraceKind::kCoreFile, TraceKind::kRelatedDir, TraceKind::kRegistry})
+        CheckAllRefused(f.engine.Findings(kind));
+    // What a user reads is what the clean-up was handed.
+    CHECK_EQ(Slots().texts["reg"], ShownOf(f.engine.Findings(TraceKind::kRegistry)));
     CHECK(!Slots().texts["corefile"].empty());
     CHECK(!Slots().texts["dir"].empty());
     CHECK(!Slots().texts["reg"].empty());
@@ -130,9 +130,10 @@ TEST(SloppyInstallLocationsAreProposedMarkedAndNeverCleaned) {
         Slots().texts["path"].clear();
         Slots().texts["clean"].clear();
         f.engine.ListInstallPaths(0, "SW", RegistryView::kDefault);
-        CheckAllMarked("path");
+        CheckAllRefused(f.engine.InstallPathFindings());
+        CHECK_EQ(Slots().texts["path"], ShownOf(f.engine.InstallPathFindings()));
         CleanupSelection selection;
-        selection.install_paths = Slots().texts["path"];
+        selection.install_paths = f.engine.InstallPathFindings();
         FillCleanupLists(f.engine, selection);
         f.engine.Tally = TQX::CleanupTally();
         f.engine.CleanRelatedDir();
@@ -165,8 +166,8 @@ TEST(TwoProgramsSharingAnExecutableNameKeepEachOthersFolders) {
     CHECK(FileExists(other / "data.dat"));
     CHECK(FileExists(shortcut));
     StringList refused;
-    for (const std::string& dir : Slots().texts["dir"])
-        if (SafetyGuard::IsMarked(dir)) refused.push_back(dir);
+    for (const Finding& dir : f.engine.Findings(TraceKind::kRelatedDir))
+        if (dir.state == FindingState::kRefused) refused.push_back(dir.Shown());
     CHECK_EQ(refused, StringList{"<属于其他已安装程序: Other Player> " + other.Path()});
     DeleteFileAlways(shortcut);
 }

@@ -40,7 +40,7 @@ TEST(InitializeEmptiesSlotsAndLists) {
     f.ConnectAllSlots();
     f.WriteProgram({});
     CleanupSelection selection;
-    selection.related_dirs = {"C:\\x"};
+    selection.related_dirs = FoundItems({"C:\\x"});
     FillCleanupLists(f.engine, selection);
     f.engine.Initialize();
     for (TQXCallback slot : {f.engine.OnSoftwareItem, f.engine.OnInstalledPath, f.engine.OnProcessRun,

@@ -85,7 +85,7 @@ TEST(AnalysisWorkerRunsTheProtocolAndHandsShortcutsToThisThread) {
         f.WriteProgram({{"FL", {"WorkerApp"}}});
         f.engine.SelectedIndex = 0;
         CleanupSelection earlier_run;
-        earlier_run.related_dirs = {"left over from an earlier run"};
+        earlier_run.related_dirs = FoundItems({"left over from an earlier run"});
         FillCleanupLists(f.engine, earlier_run);
 
         auto worker = Connected(std::make_unique<TQX_Thread_Analyzed>(f.engine, "SW", RegistryView::kDefault));
@@ -94,7 +94,7 @@ TEST(AnalysisWorkerRunsTheProtocolAndHandsShortcutsToThisThread) {
 
         CHECK_EQ(g_events, Protocol(kAnalysisMessages, "该软件所涉及的安装信息已分析完毕."));
         // The walk gives the folder as the file system spells it ("users" under Wine).
-        const StringList& folders = f.engine.WorkLists().DirList;
+        const StringList folders = ItemsOf(f.engine.WorkLists().DirList);
         CHECK_EQ(folders.size(), 1u);
         const std::string found = folders.empty() ? "" : folders[0];
         CHECK_EQ(UpperCased(found), UpperCased(program));

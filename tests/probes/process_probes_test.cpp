@@ -8,6 +8,9 @@
 #include "check.h"
 #include "file_system.h"
 #include "process_probes.h"
+#include "removal.h"
+#include "system_folders.h"
+#include "text_rules.h"
 #include "win32/handles.h"
 
 namespace {
@@ -40,16 +43,25 @@ int CountProcessesNamed(const std::string& name) {
     return count;
 }
 
-// A copy of the sleeper named "KestruneSleeper-<pid>.exe" in the temporary folder, with two
-// instances of it running. Whatever still runs is ended, and the copy deleted, at the end.
+// Two copies of a sleeper named "KestruneSleeper-<pid>.exe", each running: by default both
+// the same file in the temporary folder; given two (program, folder) pairs, each instance runs
+// from its own folder. Whatever still runs is ended, and the copies deleted, at the end.
 class TwoSleepers {
 public:
-    TwoSleepers() : name_("KestruneSleeper-" + std::to_string(GetCurrentProcessId()) + ".exe") {
-        char temporary[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, temporary);
-        path_ = JoinPath(temporary, name_);
-        CHECK(CopyFileA((FolderOfThisProgram() + "kestrune_sleeper.exe").c_str(), path_.c_str(), FALSE));
-        for (KernelHandle& process : processes_) Start(process);
+    struct Copy {
+        std::string program;  // a sleeper beside this test program
+        std::string folder;
+    };
+    TwoSleepers() : TwoSleepers({{"kestrune_sleeper.exe", TemporaryFolder()}, {"", ""}}) {}
+    explicit TwoSleepers(const Copy (&copies)[2])
+        : name_("KestruneSleeper-" + std::to_string(GetCurrentProcessId()) + ".exe") {
+        for (int index = 0; index < 2; ++index) {
+            const Copy& copy = copies[index].program.empty() ? copies[0] : copies[index];
+            paths_[index] = JoinPath(copy.folder, name_);
+            if (index == 0 || paths_[1] != paths_[0])
+                CHECK(CopyFileA((FolderOfThisProgram() + copy.program).c_str(), paths_[index].c_str(), FALSE));
+            Start(processes_[index], paths_[index]);
+        }
         for (int attempt = 0; attempt < 100 && CountProcessesNamed(name_) < 2; ++attempt) Sleep(50);
         CHECK_EQ(CountProcessesNamed(name_), 2);
     }
@@ -59,34 +71,35 @@ public:
             WaitForSingleObject(process.Get(), 5000);
             process.Reset();
         }
-        DeleteFileA(path_.c_str());
+        for (const std::string& path : paths_) DeleteFileA(path.c_str());
     }
     TwoSleepers(const TwoSleepers&) = delete;
     TwoSleepers& operator=(const TwoSleepers&) = delete;
 
     const std::string& Name() const { return name_; }
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return paths_[0]; }
+    bool HasEnded(int index) const { return WaitForSingleObject(processes_[index].Get(), 0) == WAIT_OBJECT_0; }
     // How many of the two have ended.
-    int Ended() const {
-        int ended = 0;
-        for (const KernelHandle& process : processes_)
-            if (WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0) ++ended;
-        return ended;
-    }
+    int Ended() const { return HasEnded(0) + HasEnded(1); }
 
 private:
-    void Start(KernelHandle& process) {
-        std::string command_line = "\"" + path_ + "\" 60000";
+    static std::string TemporaryFolder() {
+        char temporary[MAX_PATH] = {};
+        GetTempPathA(MAX_PATH, temporary);
+        return temporary;
+    }
+    static void Start(KernelHandle& process, const std::string& path) {
+        std::string command_line = "\"" + path + "\" 60000";
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION started = {};
-        CHECK(CreateProcessA(path_.c_str(), &command_line[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+        CHECK(CreateProcessA(path.c_str(), &command_line[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
                              nullptr, &startup, &started));
         process.Reset(started.hProcess);
         KernelHandle thread(started.hThread);
     }
 
-    std::string name_, path_;
+    std::string name_, paths_[2];
     KernelHandle processes_[2];
 };
 
@@ -136,4 +149,35 @@ TEST(KillProcessByNameEndsOnlyTheFirstOfItsName) {
     CHECK_EQ(sleepers.Ended(), 2);
     CHECK(!IsProcessRunning(name));
     CHECK(KillProcessByName(name));
+}
+
+// A clean-up takes the running instances once and asks the guard about each one's image: of two
+// processes of one name, the one whose image is a file of Windows' own keeps running and is
+// reported refused, the other is ended; each has its own outcome.
+TEST(EndingAProcessJudgesAndEndsEachInstance) {
+    const std::string program_folder = "C:\\KestruneTwinProgram";
+    CreateDirectories(program_folder);
+    {
+        TwoSleepers sleepers({{"kestrune_system_sleeper.exe", NativeSystemFolder()},
+                              {"kestrune_sleeper.exe", program_folder}});
+        SafetyGuard guard;
+        guard.Refresh({});
+        const std::vector<ProcessEnding> endings = EndProcesses(guard, sleepers.Name());
+        CHECK_EQ(endings.size(), 2u);
+        int refused = 0, removed = 0;
+        for (const ProcessEnding& ending : endings) {
+            CONTEXT(ending.image_path);
+            const bool system_copy = UpperCased(ending.image_path).find("KESTRUNETWINPROGRAM") == std::string::npos;
+            CHECK(ending.outcome.result == (system_copy ? RemovalResult::kRefused : RemovalResult::kRemoved));
+            refused += ending.outcome.result == RemovalResult::kRefused;
+            removed += ending.outcome.Removed();
+            CHECK(ending.process_id != 0);
+        }
+        CHECK_EQ(refused, 1);
+        CHECK_EQ(removed, 1);
+        CHECK(!sleepers.HasEnded(0));
+        CHECK(sleepers.HasEnded(1));
+        CHECK(EndProcesses(guard, sleepers.Name() + "x").empty());
+    }
+    RemoveDirectoryA(program_folder.c_str());
 }

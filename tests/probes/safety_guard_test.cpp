@@ -126,14 +126,18 @@ TEST(KeysWindowsNeedsStayWhileTheProgramsOwnGo) {
 
 TEST(TheSystemsProcessesAreNeverEnded) {
     const SafetyGuard guard = FreshGuard();
+    CHECK(!EndProcesses(guard, "services.exe").empty());
     for (const char* name : {"explorer.exe", "services.exe", "EXPLORER.EXE", "winlogon.exe", "svchost.exe"}) {
         CONTEXT(name);
-        CHECK(EndProcess(guard, name).result == RemovalResult::kRefused);
+        for (const ProcessEnding& ending : EndProcesses(guard, name))
+            CHECK(ending.outcome.result == RemovalResult::kRefused);
     }
     // The test program itself stands for Kestrune: the uninstaller never ends itself.
     char own[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, own, MAX_PATH);
-    CHECK(EndProcess(guard, FileNameOf(own)).result == RemovalResult::kRefused);
+    const std::vector<ProcessEnding> own_endings = EndProcesses(guard, FileNameOf(own));
+    CHECK_EQ(own_endings.size(), 1u);
+    for (const ProcessEnding& ending : own_endings) CHECK(ending.outcome.result == RemovalResult::kRefused);
 }
 
 TEST(LinksAreRemovedAsLinksAtTheTopAndBelow) {

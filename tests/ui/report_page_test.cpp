@@ -321,7 +321,7 @@ TEST(cleaning_asks_with_counts_and_process_names_and_logs_registry_items_readabl
     window.Answer(done, IDOK);
     CHECK_EQ(window.Lines(ID_RLB_QX_SelSoftwareUninstallC_CleanInfo),
              (std::vector<std::string>{
-                 "结束运行中进程: " + rptmoss.ProcessName(),
+                 "结束运行中进程: " + rptmoss.ProcessName() + " (" + rptmoss.Folder("app\\" + rptmoss.ProcessName()) + ")",
                  "清理核心文件: " + rptmoss.Folder("app\\rptmoss.dat"),
                  "清理组件注册表: HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\CLSID\\" + RunClsid(),
                  "清理注册表: " + user_key + "  值: Skin Color",
