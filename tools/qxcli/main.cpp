@@ -46,21 +46,13 @@ void PrintTraces(const std::vector<Trace>& traces) {
     for (const Trace& trace : traces) PrintLine(std::string(TraceKindOf(trace.kind).name) + "\t" + trace.text);
 }
 
-// Every trace found stays ticked, as in the window when the user unticks nothing.
-CleanupSelection SelectEverything(const std::vector<Trace>& traces, const StringList& install_paths) {
-    CleanupSelection selection;
-    selection.install_paths = install_paths;
-    for (const Trace& trace : traces) (selection.*TraceKindOf(trace.kind).selection).push_back(trace.text);
-    return selection;
-}
-
 // The work lists in the order the clean-up goes through them.
 void PrintWorkLists(const TQX& engine) {
     for (const TraceKind kind : {TraceKind::kProcess, TraceKind::kDriver, TraceKind::kCoreFile, TraceKind::kComponent,
                                  TraceKind::kRegistry, TraceKind::kRelatedDir, TraceKind::kShortcut}) {
         const TraceKindInfo& info = TraceKindOf(kind);
-        for (const std::string& item : engine.WorkLists().*info.work_list)
-            PrintLine(std::string(info.name) + "\t" + item);
+        for (const Finding& item : engine.WorkLists().*info.work_list)
+            PrintLine(std::string(info.name) + "\t" + item.Shown());
     }
 }
 
@@ -88,7 +80,8 @@ int RunCommand(const QxcliOptions& options) {
         PrintTraces(traces);
         return kDone;
     }
-    const CleanupSelection selection = SelectEverything(traces, install_paths);
+    // Every trace found stays ticked, as in the window when the user unticks nothing.
+    const CleanupSelection selection = SelectEverything(session.Engine());
     if (options.dry_run) {
         FillCleanupLists(session.Engine(), selection);
         PrintWorkLists(session.Engine());
