@@ -67,11 +67,7 @@ void SafetyChecks(TQX& engine) {
     for (const std::string& name : g_reported[0]) guard.CheckProcess(name, ProcessImagePath(name));
     for (const std::string& file : g_reported[1]) guard.CheckFile(file);
     for (const std::string& folder : g_reported[2]) guard.CheckFolder(folder);
-    for (const std::string& item : g_reported[3]) {
-        StringList fields;
-        SplitByBar(item, fields);
-        if (fields.size() == 2) guard.CheckRegistryKey(fields[0], fields[1]);
-    }
+    for (const std::string& item : g_reported[3]) guard.CheckRegistryItem(item);
 }
 
 }  // namespace

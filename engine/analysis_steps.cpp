@@ -65,14 +65,6 @@ StringList FoundInEveryView(RegistryView machine_view, const ViewScan& scan) {
     return items;
 }
 
-// The registry key an item names, checked when the item names a key rather than a value.
-SafetyVerdict CheckRegistryItem(const SafetyGuard& guard, const std::string& item) {
-    StringList fields;
-    SplitByBar(item, fields);
-    if (fields.size() != 2) return SafetyVerdict::Allow();
-    return guard.CheckRegistryKey(fields[0], fields[1]);
-}
-
 // A process runs when at least one instance does; it is the program's to end when the guard
 // allows at least one of them (the clean-up asks again about each).
 SafetyVerdict CheckRunningProcess(const SafetyGuard& guard, const std::string& name,
@@ -211,13 +203,11 @@ void TQX::AnalyzeAXCLSID(int row, const std::string& type, RegistryView view) {
             items.insert(items.end(), list->begin(), list->end());
     };
     for (const std::string& item : FoundInEveryView(view, scan)) {
-        StringList fields;
-        SplitByBar(item, fields);
-        const SafetyVerdict verdict =
-            fields.size() >= 2 ? Guard().CheckRegistryKey(fields[0], fields[1]) : SafetyVerdict::Allow();
-        Report(TraceKind::kComponent, Finding::Judged(verdict, item));
+        Report(TraceKind::kComponent, Finding::Judged(Guard().CheckRegistryItem(item), item));
         ScanInfoText::Set(item);
     }
+    // The program's classes name its values in the shell's and the browser's lists.
+    Safety.AddOwnNames(clsids);
 }
 
 void TQX::AnalyzeNewReg(int row, const std::string& type, RegistryView view) {
@@ -243,7 +233,7 @@ void TQX::AnalyzeNewReg(int row, const std::string& type, RegistryView view) {
         for (const std::string& item : FoundInEveryView(view, look_up)) {
             const bool readable = std::find(inaccessible.begin(), inaccessible.end(), item) == inaccessible.end();
             const SafetyVerdict verdict =
-                readable ? CheckRegistryItem(Guard(), item) : SafetyVerdict::Refuse("存在但无法访问");
+                readable ? Guard().CheckRegistryItem(item) : SafetyVerdict::Refuse("存在但无法访问");
             Report(TraceKind::kRegistry, Finding::Judged(verdict, item));
         }
     }
@@ -262,7 +252,7 @@ void TQX::AnalyzeNewReg(int row, const std::string& type, RegistryView view) {
     };
     for (const ViewScan& scan : scans)
         for (const std::string& item : FoundInEveryView(view, scan))
-            Report(TraceKind::kRegistry, Finding::Judged(CheckRegistryItem(Guard(), item), item));
+            Report(TraceKind::kRegistry, Finding::Judged(Guard().CheckRegistryItem(item), item));
 }
 
 void TQX::AnalyzeShellLink() { AnalyzeShellLink(ListShortcutFiles()); }

@@ -4,6 +4,7 @@
 #include "installed_software.h"
 #include "machine_views.h"
 #include "matching.h"
+#include "protected_names.h"
 #include "tqx.h"
 
 bool TQX::ListSoftware(const std::string& type, const std::string& sub_type, const std::string& os) {
@@ -26,21 +27,16 @@ void TQX::ListInstallPaths(int row, const std::string& type, RegistryView view) 
     std::string key;
     if (!ProgramKeyAt(row, type, OnInstalledPath, key)) return;
     const StringList identification = ReadRecords(key, type, category::kInstallNames);
-    Safety.Refresh(identification);
+    Safety.Refresh(identification, OwnNames(key, type, identification));
     // On 64-bit Windows the registrations of both views: the machine view's as they are, then
     // what only the other view adds.
-    StringList folders;
-    for (const RegistryView search_view : SearchViews(view)) {
-        StringList found;
-        FindInstallPaths(identification, found, search_view);
-        if (folders.empty())
-            folders = found;
-        else
-            for (const std::string& folder : found) AddOnce(folders, folder);
-    }
-    for (const std::string& folder : folders) {
-        // A protected folder is proposed refused: the user sees it, the clean-up leaves it.
-        install_path_findings_.push_back(Finding::Judged(Safety.CheckFolder(folder), folder));
+    ProposedFolders folders;
+    for (const RegistryView search_view : SearchViews(view)) FindInstallPaths(identification, folders, search_view);
+    for (const ProposedFolder& proposed : folders) {
+        // A refused folder is proposed marked: the user sees it and why, the clean-up leaves it.
+        const SafetyVerdict verdict =
+            proposed.refusal.empty() ? Safety.CheckFolder(proposed.folder) : SafetyVerdict::Refuse(proposed.refusal);
+        install_path_findings_.push_back(Finding::Judged(verdict, proposed.folder));
         OnInstalledPath(install_path_findings_.back().Shown().c_str());
     }
 }
@@ -52,12 +48,27 @@ const SafetyGuard& TQX::Guard() {
 
 void TQX::PrepareSafety(int row, const std::string& type) {
     const StringList* cache = SoftwareListOf(type);
-    StringList identification;
+    StringList identification, own_names;
     if (cache && row >= 0 && row < static_cast<int>(cache->size())) {
         StringList fields;
-        if (SplitByBar((*cache)[row], fields)) identification = ReadRecords(fields[0], type, category::kInstallNames);
+        if (SplitByBar((*cache)[row], fields)) {
+            identification = ReadRecords(fields[0], type, category::kInstallNames);
+            own_names = OwnNames(fields[0], type, identification);
+        }
     }
-    Safety.Refresh(identification);
+    Safety.Refresh(identification, own_names);
+}
+
+StringList TQX::OwnNames(const std::string& key, const std::string& type, const StringList& identification) {
+    StringList display_names, folder_names, fields;
+    for (const std::string& record : identification)
+        if (SplitByBar(record, fields) && fields.size() >= 2) display_names.push_back(fields[1]);
+    for (const std::string& record : ReadRecords(key, type, category::kFolders))
+        if (SplitByBar(record, fields) && fields.size() >= 2) folder_names.push_back(fields[1]);
+    StringList names = ProgramOwnNames(key, display_names, folder_names);
+    // The classes an analysis found for it, for the clean-up that follows.
+    names.insert(names.end(), analysis_scratch_.CLSIDList.begin(), analysis_scratch_.CLSIDList.end());
+    return names;
 }
 
 bool TQX::ProgramKeyAt(int row, const std::string& type, TQXCallback slot, std::string& key) const {

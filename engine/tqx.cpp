@@ -29,13 +29,13 @@ TQX::TQX(const std::string& app_dir, const std::string& temp_dir)
 void TQX::ClearLists() {
     catalogue_ = TQXCatalogueCaches();
     work_lists_ = TQXWorkLists();
-    analysis_scratch_ = TQXAnalysisScratch();
     ClearFindings();
     install_path_findings_ = FindingList();
 }
 
 void TQX::ClearFindings() {
     for (FindingList& findings : findings_) findings = FindingList();
+    analysis_scratch_ = TQXAnalysisScratch();
 }
 
 void TQX::Initialize() {

@@ -114,7 +114,7 @@ public:
     const FindingList& Findings(TraceKind kind) const { return findings_[static_cast<int>(kind)]; }
     // What the last ListInstallPaths proposed, in the order of its OnInstalledPath texts.
     const FindingList& InstallPathFindings() const { return install_path_findings_; }
-    // Forgets the findings of the last analysis, at the start of the next.
+    // Forgets the findings of the last analysis and what it learnt on the way, at the start of the next.
     void ClearFindings();
     const TQXAnalysisScratch& AnalysisScratch() const { return analysis_scratch_; }
     // Deletes the working folder with everything in it and frees the lists. The owner calls it
@@ -192,6 +192,8 @@ private:
     // The program's records of one category (empty without a file for it), from the run's reader
     // during a run.
     StringList ReadRecords(const std::string& key, const std::string& type, const char* name_template);
+    // The names the program's own registry values carry (ProgramOwnNames), for the guard.
+    StringList OwnNames(const std::string& key, const std::string& type, const StringList& identification);
     // The files of a list, and the registry items of one, each removed and logged with the prefixes.
     void CleanFiles(const FindingList& files, const char* done_prefix, const char* failed_prefix);
     void CleanRegistryItems(const FindingList& items, RegistryView view, const char* done_prefix,

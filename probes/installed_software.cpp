@@ -2,6 +2,7 @@
 
 #include "command_path.h"
 #include "file_system.h"
+#include "known_folders.h"
 #include "long_path.h"
 #include "matching.h"
 #include "path_identity.h"
@@ -50,7 +51,31 @@ struct Registrations {
     StringList& display_names;
     StringList& install_locations;
     UninstallerFolderRules rules;  // for the registrations without a location
+    // Per-user registrations only: the hive each entry was read from, and the one read now.
+    StringList* hives = nullptr;
+    std::string hive;
 };
+
+const char kOutsideOwnProfile[] = "用户自行登记的位置不在该用户的个人文件夹中";
+
+// Why a per-user registration of hive may not propose location: anything outside that user's
+// own profile (another program's folder in Program Files, a network path) is refused.
+std::string PerUserRefusal(const std::string& hive, const std::string& location) {
+    const std::string profile = CanonicalPath(UserProfileFolder(hive));
+    const bool inside = !profile.empty() && ContainsExact(location, ":\\") &&
+                        IsStrictlyInside(CanonicalPath(location), profile);
+    return inside ? "" : kOutsideOwnProfile;
+}
+
+// Adds folder once (by the "listed in" rule); an unrefused proposal lifts an earlier refusal.
+void AddProposal(ProposedFolders& output, const std::string& folder, const std::string& refusal) {
+    for (ProposedFolder& proposed : output) {
+        if (!IsListedIn({proposed.folder}, folder)) continue;
+        if (refusal.empty()) proposed.refusal.clear();
+        return;
+    }
+    output.push_back({folder, refusal});
+}
 
 // The folder of the program a command names (an uninstaller, an icon), when it is a drive path
 // that may be proposed: never a protected folder or one above it, nor anything in the Windows
@@ -91,6 +116,7 @@ void ReadRegistration(const RegistryKey& key, LocationSource source, Registratio
 
     found.display_names.push_back(name);
     found.install_locations.push_back(location);
+    if (found.hives) found.hives->push_back(found.hive);
 }
 
 // Reads the registration in base\sub_path, when that key opens.
@@ -114,8 +140,9 @@ void ScanUninstallKeysBelow(HKEY root, const std::string& base_path, RegistryVie
 
 // Adds, for each record, the location of the first display name that the record's name text
 // (field 1) contains. A bare drive root or an empty location proposes nothing, and no later
-// display name is tried for that record. Records without a name text are passed over.
-void ProposeMatches(const StringList& records, const Registrations& candidates, StringList& output) {
+// display name is tried for that record. Records without a name text are passed over. A per-user
+// registration's location is proposed refused unless it lies in its user's profile.
+void ProposeMatches(const StringList& records, const Registrations& candidates, ProposedFolders& output) {
     StringList fields;
     for (const std::string& record : records) {
         SplitByBar(record, fields);
@@ -124,15 +151,23 @@ void ProposeMatches(const StringList& records, const Registrations& candidates, 
         for (std::size_t i = 0; i < candidates.display_names.size(); ++i) {
             if (!TextContains(name_text, candidates.display_names[i])) continue;
             const std::string& location = candidates.install_locations[i];
-            if (location.size() > kLongestDriveRootLength) AddOnce(output, location);
+            if (location.size() > kLongestDriveRootLength)
+                AddProposal(output, location, candidates.hives ? PerUserRefusal((*candidates.hives)[i], location) : "");
             break;
         }
     }
 }
 
+void ScanUserUninstallKeysInto(const StringList& user_sids, RegistryView view, Registrations& found) {
+    for (const std::string& sid : user_sids) {
+        found.hive = sid;
+        ScanUninstallKeysBelow(HKEY_USERS, sid + "\\", view, LocationSource::kOrUninstallerFolder, found);
+    }
+}
+
 }  // namespace
 
-void FindInstallPaths(const StringList& records, StringList& output, RegistryView view) {
+void FindInstallPaths(const StringList& records, ProposedFolders& output, RegistryView view) {
     StringList user_sids;
     EnumUserSids(user_sids, view);
 
@@ -152,8 +187,10 @@ void FindInstallPaths(const StringList& records, StringList& output, RegistryVie
     // Then what only a per-user install or a registration without InstallLocation tells.
     display_names.clear();
     install_locations.clear();
-    ScanUserUninstallKeys(user_sids, display_names, install_locations, view);
-    ProposeMatches(records, candidates, output);
+    StringList hives;
+    Registrations per_user{display_names, install_locations, {}, &hives};
+    ScanUserUninstallKeysInto(user_sids, view, per_user);
+    ProposeMatches(records, per_user, output);
 
     display_names.clear();
     install_locations.clear();
@@ -182,6 +219,5 @@ void ScanUninstallKeys(StringList& display_names, StringList& install_locations,
 void ScanUserUninstallKeys(const StringList& user_sids, StringList& display_names, StringList& install_locations,
                            RegistryView view) {
     Registrations found{display_names, install_locations, {}};
-    for (const std::string& sid : user_sids)
-        ScanUninstallKeysBelow(HKEY_USERS, sid + "\\", view, LocationSource::kOrUninstallerFolder, found);
+    ScanUserUninstallKeysInto(user_sids, view, found);
 }

@@ -5,9 +5,19 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "registry_view.h"
 #include "splitters.h"
+
+// A folder proposed as a program's install folder, and why it may not be taken when it may not:
+// a user writes his own uninstall keys without administrator rights, so a per-user registration
+// proposes only folders inside that user's own profile.
+struct ProposedFolder {
+    std::string folder;
+    std::string refusal;  // empty when the folder may be taken
+};
+using ProposedFolders = std::vector<ProposedFolder>;
 
 // Adds, once each, the install folder of every registration whose display name is contained in
 // field 1 of an identification record: first those of Windows Installer, then those found only
@@ -17,8 +27,8 @@
 // above it, or inside the Windows folder. For each record and each of the two sources only the first matching
 // display name counts; its location proposes nothing when it is a bare drive root or empty (a
 // folder that no longer exists). Records without field 1 are passed over. The output is not
-// emptied first.
-void FindInstallPaths(const StringList& records, StringList& output, RegistryView view);
+// emptied first; a folder refused before is taken when a later source proposes it unrefused.
+void FindInstallPaths(const StringList& records, ProposedFolders& output, RegistryView view);
 
 // Both scans append a registration only when both its display name and its install location are
 // non-empty after trimming: the trimmed display name, and the trimmed location, in its long form

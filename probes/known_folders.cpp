@@ -82,6 +82,16 @@ StringList UserProfileRoots() {
     return roots;
 }
 
+std::string UserProfileFolder(const std::string& sid) {
+    RegistryKey profile;
+    std::string image;
+    if (sid.empty() || profile.Open(HKEY_LOCAL_MACHINE, (std::string(kProfileListPath) + "\\" + sid).c_str(),
+                                    KEY_READ) != ERROR_SUCCESS ||
+        !ReadValueText(profile, "ProfileImagePath", image) || Trimmed(image).empty())
+        return "";
+    return ExpandedText(Trimmed(image));
+}
+
 StringList ExpandRecordPath(const std::string& path) {
     RecordPath parsed;
     std::string fault;

@@ -14,6 +14,9 @@ std::string EnvironmentVariable(const char* name);
 std::string ExpandedText(const std::string& text);
 // The root folder of every user profile of the profile list (ProfileImagePath), as written.
 StringList UserProfileRoots();
+// The profile folder of one user, by the security identifier of his hive; empty when the machine
+// lists none.
+std::string UserProfileFolder(const std::string& sid);
 
 // A record's path on this machine: a plain path as it is; a path that begins with a known
 // variable once for a machine folder (%PROGRAMFILES%: the 64-bit Program Files on 64-bit

@@ -41,15 +41,6 @@ const RegistryRoot* FindRegistryRoot(const std::string& text) {
     return nullptr;
 }
 
-std::string UnquotedValueName(const std::string& field) {
-    std::string name = field;
-    if (!name.empty() && name.front() == '"' && name.back() == '"') {
-        name.front() = ' ';
-        name.back() = ' ';
-    }
-    return Trimmed(name);
-}
-
 bool ParseRegistryItem(const std::string& text, RegistryItem& item, RegistryItemFault* fault) {
     StringList fields;
     SplitByBar(text, fields);

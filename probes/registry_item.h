@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "registry_key_pattern.h"  // UnquotedValueName
 #include "splitters.h"
 
 // One of the four root abbreviations, the key it stands for, and the name the registry
@@ -36,10 +37,6 @@ enum class RegistryItemFault {
     kTooManyFields,   // more than root, key path and value name
 };
 
-// The value field as the notation reads it: when its first and last characters are both a
-// double quote, both become blanks; then the field is trimmed. So "" names the default value
-// and "x|y" names the value x|y.
-std::string UnquotedValueName(const std::string& field);
 
 // Parses "ROOT|key path[|value]". On failure item is left unchanged and fault, when given,
 // says why.

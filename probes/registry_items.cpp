@@ -131,6 +131,8 @@ bool DeleteRegistryItem(const std::string& text, RegistryView view, bool* partly
     FitUserPath(item, view, FullAccessMask(view));
     if (IsProtected(item.key_path) || HoldsProtectedKey(item) || !NamesSubKey(item.key_path)) return false;
     if (!item.names_value && IsProtectedRegistryKey(item.root_text, item.key_path)) return false;
+    if (item.names_value && !WindowsRegistryValueReason(item.root_text, item.key_path, item.value_name).empty())
+        return false;
     const DWORD entries_before = item.names_value ? 0 : EntryCount(item, view);
 
     {

@@ -51,10 +51,8 @@ RemovalOutcome RemoveRegistryItem(const SafetyGuard& guard, const std::string& t
                                   RemovalBackup* backup) {
     RegistryItem item;
     if (!ParseRegistryItem(text, item)) return Outcome(RemovalResult::kFailed);
-    if (!item.names_value) {
-        const SafetyVerdict verdict = guard.CheckRegistryKey(item.root_text, item.key_path);
-        if (!verdict.allowed) return Refused(verdict);
-    }
+    const SafetyVerdict verdict = guard.CheckRegistryItem(text);
+    if (!verdict.allowed) return Refused(verdict);
     std::string why;
     if (backup && !backup->BackUpRegistryItem(text, view, &why)) return NotBackedUp(why);
     bool partly = false;

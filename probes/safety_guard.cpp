@@ -9,11 +9,13 @@
 #include "path_identity.h"
 #include "protected_folders.h"
 #include "protected_names.h"
+#include "registry_item.h"
 #include "system_file_owner.h"
 
 namespace {
 
 const char kInvalidPath[] = "无效路径";
+const char kInvalidRegistryItem[] = "无效注册表项";
 const char kVolumeRoot[] = "驱动器根目录";
 const char kProtectedFolder[] = "系统或用户文件夹";
 const char kSystemFile[] = "Windows 系统文件";
@@ -48,10 +50,11 @@ std::string OwnImageName() {
 
 }  // namespace
 
-void SafetyGuard::Refresh(const StringList& identification_records) {
+void SafetyGuard::Refresh(const StringList& identification_records, const StringList& own_names) {
     protected_folders_ = ReadProtectedFolders();
     system_file_folders_ = ReadSystemFileFolders();
     windows_folder_ = CanonicalWindowsFolder();
+    own_names_ = own_names;
     other_programs_.clear();
     for (ProgramRegistration& registration : ReadProgramRegistrations()) {
         if (IsIdentifiedBy(registration.display_name, identification_records)) continue;
@@ -122,11 +125,25 @@ SafetyVerdict SafetyGuard::CheckRegistryKey(const std::string& root_text, const 
     return SafetyVerdict::Allow();
 }
 
+SafetyVerdict SafetyGuard::CheckRegistryValue(const std::string& root_text, const std::string& key_path,
+                                              const std::string& value_name) const {
+    const std::string reason = ProtectedRegistryValueReason(root_text, key_path, value_name, own_names_);
+    return reason.empty() ? SafetyVerdict::Allow() : SafetyVerdict::Refuse(reason);
+}
+
+SafetyVerdict SafetyGuard::CheckRegistryItem(const std::string& item) const {
+    RegistryItem parsed;
+    if (!ParseRegistryItem(item, parsed)) return SafetyVerdict::Refuse(kInvalidRegistryItem);
+    return parsed.names_value ? CheckRegistryValue(parsed.root_text, parsed.key_path, parsed.value_name)
+                              : CheckRegistryKey(parsed.root_text, parsed.key_path);
+}
+
 SafetyVerdict SafetyGuard::CheckProcess(const std::string& name, const std::string& image_path) const {
     if (IsSystemProcessName(name)) return SafetyVerdict::Refuse(kSystemProcess);
     if (IsSameName(Trimmed(FileNameOf(name)), OwnImageName())) return SafetyVerdict::Refuse(kOwnProcess);
     // Where the image lies does not matter (a program may run from anywhere), whose it is does.
-    if (!image_path.empty()) return CheckOwnership(CanonicalPath(image_path), image_path);
+    if (!image_path.empty())
+        return CheckOwnership(CanonicalPath(MachinePathOf(image_path)), AccessPathOf(image_path));
     return SafetyVerdict::Allow();
 }
 
@@ -134,10 +151,3 @@ std::string SafetyGuard::Marked(const SafetyVerdict& verdict, const std::string&
     return "<" + verdict.reason + "> " + item;
 }
 
-bool SafetyGuard::IsMarked(const std::string& text) { return !text.empty() && text[0] == '<'; }
-
-std::string SafetyGuard::Unmarked(const std::string& text) {
-    if (!IsMarked(text)) return text;
-    const std::size_t end = text.find("> ");
-    return end == std::string::npos ? text : text.substr(end + 2);
-}

@@ -24,7 +24,12 @@ public:
     // Reads the machine afresh: its protected folders and the programs installed on it. The
     // registrations whose display name the name text (field 1) of one of the program's
     // identification records contains are the program's own; every other one is another program's.
-    void Refresh(const StringList& identification_records);
+    // own_names (ProgramOwnNames) are the names the program's own registry values carry.
+    void Refresh(const StringList& identification_records, const StringList& own_names = {});
+
+    // Names the analysis learns to be the program's own (the class identifiers its modules serve),
+    // which its values in protected keys carry too (an approved shell extension, a toolbar).
+    void AddOwnNames(const StringList& names) { own_names_.insert(own_names_.end(), names.begin(), names.end()); }
 
     // Refresh has read the machine; until then every check refuses.
     bool IsReady() const { return refreshed_; }
@@ -34,17 +39,20 @@ public:
     // process reaches it.
     SafetyVerdict CheckFolder(const std::string& path) const;
     SafetyVerdict CheckFile(const std::string& path) const;
-    // A key (root "HKLM", "HKCU", "HKU" or "HKCR"); values may always go, but for the shared-DLL
-    // counts, which the registry probes keep themselves.
+    // A key (root "HKLM", "HKCU", "HKU" or "HKCR") with everything below it.
     SafetyVerdict CheckRegistryKey(const std::string& root_text, const std::string& key_path) const;
+    // One value of a key: what Windows reads, and a protected key's values that are not the
+    // program's own by name, are refused.
+    SafetyVerdict CheckRegistryValue(const std::string& root_text, const std::string& key_path,
+                                     const std::string& value_name) const;
+    // An item as the database writes it, "ROOT|key path" or "ROOT|key path|value": a key or a value
+    // as above; a text that is neither is refused.
+    SafetyVerdict CheckRegistryItem(const std::string& item) const;
     // A running process by its image name and, when known, the full path of its image.
     SafetyVerdict CheckProcess(const std::string& name, const std::string& image_path) const;
 
-    // The text a refused item is reported with: "<reason> item". The clean-up skips such items.
+    // The text a refused item is shown with: "<reason> item".
     static std::string Marked(const SafetyVerdict& verdict, const std::string& item);
-    static bool IsMarked(const std::string& text);
-    // The item of a marked text (the text itself when it is not marked), for previews.
-    static std::string Unmarked(const std::string& text);
 
 private:
     SafetyVerdict CheckLocation(const std::string& canonical) const;
@@ -53,6 +61,7 @@ private:
     SafetyVerdict CheckOwnership(const std::string& canonical, const std::string& path) const;
 
     bool refreshed_ = false;
+    StringList own_names_;
     StringList protected_folders_;
     StringList system_file_folders_;
     std::string windows_folder_;

@@ -91,3 +91,12 @@ bool StartsWith(const KeyNames& key, const KeyNames& pattern) {
 KeyNames Below(const KeyNames& key, std::size_t index) {
     return index < key.size() ? KeyNames(key.begin() + static_cast<std::ptrdiff_t>(index), key.end()) : KeyNames();
 }
+
+std::string UnquotedValueName(const std::string& field) {
+    std::string name = field;
+    if (!name.empty() && name.front() == '"' && name.back() == '"') {
+        name.front() = ' ';
+        name.back() = ' ';
+    }
+    return Trimmed(name);
+}

@@ -37,3 +37,8 @@ bool StartsWith(const KeyNames& key, const KeyNames& pattern);
 
 // The names of key from the index on.
 KeyNames Below(const KeyNames& key, std::size_t index);
+
+// The value field as the notation reads it: when its first and last characters are both a
+// double quote, both become blanks; then the field is trimmed. So "" names the default value
+// and "x|y" names the value x|y.
+std::string UnquotedValueName(const std::string& field);

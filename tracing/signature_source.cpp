@@ -1,6 +1,7 @@
 #include "signature_source.h"
 
 #include <functional>
+#include <map>
 #include <set>
 
 #include "category_files.h"
@@ -46,7 +47,13 @@ public:
     void Record(const std::string& tag, const std::string& cp936) {
         if (!written_.insert(tag + "|" + UpperCased(cp936)).second) return;
         lines_.push_back(tag + ": " + cp936);
+        recorded_[tag].push_back(cp936);
         ++record_count_;
+    }
+    // The texts of the records written with the tag so far.
+    std::vector<std::string> Recorded(const std::string& tag) const {
+        const auto found = recorded_.find(tag);
+        return found == recorded_.end() ? std::vector<std::string>() : found->second;
     }
     // A record that is not written, with the reason.
     void Skipped(const std::string& tag, const std::string& cp936, const std::string& reason) {
@@ -70,6 +77,7 @@ public:
 private:
     std::vector<std::string> lines_;
     std::set<std::string> written_, skipped_;
+    std::map<std::string, std::vector<std::string>> recorded_;  // by tag
     std::size_t record_count_ = 0;
 };
 
@@ -328,7 +336,7 @@ bool IsInsideKey(const std::string& key, const std::string& other) {
             upper[upper_other.size()] == '\\');
 }
 
-void WriteRegistry(SourceBuilder& source, const TracedChanges& changes) {
+void WriteRegistry(SourceBuilder& source, const TracedChanges& changes, const std::string& program_key) {
     std::vector<std::string> keys = changes.added_keys;
     // The registrations always: the program's entry in Programs and Features goes with it.
     for (const TracedRegistration& registration : changes.registrations) {
@@ -356,6 +364,13 @@ void WriteRegistry(SourceBuilder& source, const TracedChanges& changes) {
         if (problem.empty()) problem = ValueNameProblem(name);
         if (problem.empty() && EndsWith(key, "\\SHAREDDLLS"))
             problem = "a shared-DLL count, which a clean-up never touches";
+        if (problem.empty()) {
+            const std::size_t bar = key.find('|');
+            const std::string reason = ProtectedRegistryValueReason(
+                key.substr(0, bar), key.substr(bar + 1), name,
+                ProgramOwnNames(program_key, source.Recorded("IDN"), source.Recorded("FL")));
+            if (!reason.empty()) problem = "a value Windows or another program needs (" + reason + ")";
+        }
         const std::string text = (problem.empty() ? key : value.key) + "|\"" + name + "\"";
         if (problem.empty())
             source.Record("RN", text);
@@ -472,7 +487,7 @@ SignatureSourceText WriteSignatureSource(const TracedChanges& changes, const std
         [&] { WriteCoreFiles(source, reading, changes, facts); },
         [&] { WriteDrivers(source, reading, changes); },
         [&] { WriteComServers(source, com_classes, facts); },
-        [&] { WriteRegistry(source, changes); },
+        [&] { WriteRegistry(source, changes, key); },
     };
     for (const auto& section : sections) {
         source.Blank();

@@ -86,7 +86,8 @@ TEST(CleanupReportsWhatWasRemovedAndWhatWasNot) {
                                          "已不存在, 无需清理: " + drive.Path() + "\\never-there.dll",
                                          "清理组件注册表: HKLM|" + key.Path() + "\\Doomed",
                                          "清理注册表: HKLM|" + key.Path() + "\\Kept|gone",
-                                         "未能清理注册表: HKLM|SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs|C:\\x.dll",
+                                         "已跳过受保护项目: HKLM|SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs|"
+                                         "C:\\x.dll (系统注册表项中不属于本程序的值)",
                                          "清理相关目录: " + clean_dir,
                                          "重启后删除: " + busy_dir,
                                          "已不存在, 无需清理: " + drive.Path() + "\\NeverThere",

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <iterator>
+#include <memory>
 
 #include "check.h"
 #include "cleanup_selection.h"
@@ -170,4 +172,80 @@ TEST(TwoProgramsSharingAnExecutableNameKeepEachOthersFolders) {
         if (dir.state == FindingState::kRefused) refused.push_back(dir.Shown());
     CHECK_EQ(refused, StringList{"<属于其他已安装程序: Other Player> " + other.Path()});
     DeleteFileAlways(shortcut);
+}
+
+namespace {
+
+// A value the test needs present: planted when the prefix lacks it, and taken away again then.
+class PresentValue {
+public:
+    PresentValue(HKEY root, std::string path, std::string name) : root_(root), path_(std::move(path)), name_(std::move(name)) {
+        HKEY created = nullptr;
+        CHECK_EQ(RegCreateKeyExA(root_, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr),
+                 ERROR_SUCCESS);
+        if (created) RegCloseKey(created);
+        RegistryKey key;
+        CHECK_EQ(key.Open(root_, path_.c_str(), KEY_ALL_ACCESS), ERROR_SUCCESS);
+        planted_ = !HasValue(key, name_);
+        if (planted_) CHECK_EQ(RegSetValueExA(key.Get(), name_.c_str(), 0, REG_SZ, kData, sizeof kData), ERROR_SUCCESS);
+    }
+    ~PresentValue() {
+        RegistryKey key;
+        if (planted_ && key.Open(root_, path_.c_str(), KEY_ALL_ACCESS) == ERROR_SUCCESS)
+            RegDeleteValueA(key.Get(), name_.c_str());
+    }
+    bool Exists() const {
+        RegistryKey key;
+        return key.Open(root_, path_.c_str(), KEY_READ) == ERROR_SUCCESS && HasValue(key, name_);
+    }
+
+private:
+    static constexpr BYTE kData[] = "kestrune test";
+    HKEY root_;
+    std::string path_, name_;
+    bool planted_ = false;
+};
+
+}  // namespace
+
+// Values Windows reads at every start, and other programs' values in a protected key, are refused
+// like protected keys; the program's own values in the same keys, and in its own key, go.
+TEST(ProtectedValuesAreRefusedAndTheProgramsOwnValuesGo) {
+    EngineFixture f;
+    f.ConnectAllSlots();
+    const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    const std::string own_key = "Software\\KestruneHostile" + std::to_string(GetCurrentProcessId());
+    const struct {
+        const char* root_text;
+        HKEY root;
+        std::string path, value;
+        bool refused;
+    } cases[] = {
+        {"HKLM", HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", "Path", true},
+        {"HKLM", HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", "Userinit", true},
+        {"HKCU", HKEY_CURRENT_USER, "Environment", "TEMP", true},
+        {"HKCU", HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "AppData", true},
+        {"HKCU", HKEY_CURRENT_USER, run, "Another Vendor Agent", true},
+        {"HKCU", HKEY_CURRENT_USER, run, "Kestrune Hostile Agent", false},
+        {"HKCU", HKEY_CURRENT_USER, own_key, "Skin", false},
+    };
+    std::vector<std::unique_ptr<PresentValue>> values;
+    StringList records;
+    for (const auto& c : cases) {
+        values.push_back(std::make_unique<PresentValue>(c.root, c.path, c.value));
+        records.push_back(std::string(c.root_text) + "|" + c.path + "|\"" + c.value + "\"");
+    }
+    f.WriteProgram({{"IDN", {"Kestrune Hostile"}}, {"RN", records}});
+    SelectProgram(f);
+    AnalyseAndCleanEverything(f);
+
+    const FindingList& found = f.engine.Findings(TraceKind::kRegistry);
+    CHECK_EQ(found.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases) && i < found.size(); ++i) {
+        CONTEXT(records[i]);
+        CHECK_EQ(found[i].state == FindingState::kRefused, cases[i].refused);
+        CHECK_EQ(values[i]->Exists(), cases[i].refused);
+    }
+    CHECK_EQ(f.engine.Tally.removed, 2);
+    RegDeleteKeyA(HKEY_CURRENT_USER, own_key.c_str());
 }

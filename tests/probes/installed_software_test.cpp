@@ -71,9 +71,18 @@ std::string ShortForm(const std::string& path) {
     return buffer;
 }
 
-StringList Found(const StringList& records, StringList output = {}) {
-    FindInstallPaths(records, output, RegistryView::kDefault);
-    return output;
+// The folders proposed, refused or not, after those already in output.
+ProposedFolders Proposed(const StringList& records, const StringList& output = {}) {
+    ProposedFolders proposed;
+    for (const std::string& folder : output) proposed.push_back({folder, ""});
+    FindInstallPaths(records, proposed, RegistryView::kDefault);
+    return proposed;
+}
+
+StringList Found(const StringList& records, const StringList& output = {}) {
+    StringList folders;
+    for (const ProposedFolder& proposed : Proposed(records, output)) folders.push_back(proposed.folder);
+    return folders;
 }
 
 }  // namespace
@@ -234,4 +243,51 @@ TEST(PerUserInstallsAndUninstallerFoldersComeAfterTheOtherSources) {
     for (const char* name : {"Delta", "Gamma", "Epsilon", "Zeta", "Eta", "Theta"}) records.push_back("k|" + Named(name));
     // Delta's record comes first, but the per-user source is read before the uninstaller folders.
     CHECK_EQ(Found(records), (StringList{folders.second, folders.first}));
+}
+
+// A user writes his own uninstall keys without administrator rights: what his registration names
+// outside his profile (another program's folder in Program Files, a network share) is proposed
+// refused, what lies in his profile is taken, and a machine registration of the same folder
+// vouches for it.
+TEST(PerUserRegistrationsProposeOnlyFoldersInTheirUsersProfile) {
+    const ProgramFolders in_profile;  // below %TEMP%, which lies in the user's profile
+    const std::string program_files = "C:\\Program Files\\" + Named("Other Program");
+    CHECK(CreateDirectories(program_files));
+    const std::string vouched = "C:\\Program Files\\" + Named("Vouched");
+    CHECK(CreateDirectories(vouched));
+    const std::string key_name = "KestruneTest" + std::to_string(GetCurrentProcessId());
+    std::vector<std::unique_ptr<ScopedRegistryKey>> keys;
+    const auto registration = [&](HKEY root, const std::string& suffix, const char* value, const std::string& text) {
+        keys.push_back(std::make_unique<ScopedRegistryKey>(root, std::string(kUninstallPath) + "\\" + key_name + suffix));
+        CHECK_EQ(keys.back()->SetString("DisplayName", Named(suffix)), ERROR_SUCCESS);
+        CHECK_EQ(keys.back()->SetString(value, text), ERROR_SUCCESS);
+    };
+    registration(HKEY_CURRENT_USER, "Planted", "InstallLocation", program_files);
+    registration(HKEY_CURRENT_USER, "Uninstaller", "UninstallString", "\"" + program_files + "\\uninst.exe\" /S");
+    registration(HKEY_CURRENT_USER, "Share", "InstallLocation", "\\\\server\\share\\" + Tag());
+    registration(HKEY_CURRENT_USER, "Own", "InstallLocation", in_profile.first);
+    registration(HKEY_CURRENT_USER, "Vouched", "InstallLocation", vouched);
+    registration(HKEY_LOCAL_MACHINE, "Vouched", "UninstallString", "\"" + vouched + "\\uninst.exe\"");
+
+    const struct {
+        const char* name;
+        std::string folder;
+        bool refused;
+    } cases[] = {
+        {"Planted", program_files, true},
+        {"Uninstaller", program_files, true},
+        {"Share", "\\\\server\\share\\" + Tag(), true},
+        {"Own", in_profile.first, false},
+        {"Vouched", vouched, false},
+    };
+    for (const auto& c : cases) {
+        CONTEXT(c.name);
+        const ProposedFolders proposed = Proposed({"k|" + Named(c.name)});
+        CHECK_EQ(proposed.size(), 1u);
+        if (proposed.empty()) continue;
+        CHECK_EQ(proposed[0].folder, c.folder);
+        CHECK_EQ(proposed[0].refusal.empty(), !c.refused);
+    }
+    RemoveDirectoryA(program_files.c_str());
+    RemoveDirectoryA(vouched.c_str());
 }

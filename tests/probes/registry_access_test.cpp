@@ -82,6 +82,9 @@ TEST(The64BitViewAddsTheWow64KeyToEachMask) {
 TEST(BaseKeysOpenWithTheViewsMask) {
     ScopedTestKey test(HKEY_LOCAL_MACHINE, "SOFTWARE");
     CHECK_EQ(test.CreateKey("Base"), ERROR_SUCCESS);
+    // Where 64-bit programs see it: on 32-bit Windows the same key, the view changes nothing.
+    ScopedTestKey test64(HKEY_LOCAL_MACHINE, "SOFTWARE", RegistryView::k64Bit);
+    CHECK_EQ(test64.CreateKey("Base"), ERROR_SUCCESS);
     const struct {
         HKEY root;
         std::string path;
@@ -89,8 +92,7 @@ TEST(BaseKeysOpenWithTheViewsMask) {
         bool opens;
     } cases[] = {
         {HKEY_LOCAL_MACHINE, test / "Base", RegistryView::kDefault, true},
-        // On 32-bit Windows the 64-bit view is accepted and changes nothing.
-        {HKEY_LOCAL_MACHINE, test / "Base", RegistryView::k64Bit, true},
+        {HKEY_LOCAL_MACHINE, test64 / "Base", RegistryView::k64Bit, true},
         {HKEY_LOCAL_MACHINE, test / "Base\\", RegistryView::kDefault, true},  // a trailing "\" is accepted
         {HKEY_USERS, "", RegistryView::kDefault, true},                       // the root itself
         {HKEY_LOCAL_MACHINE, test / "Missing", RegistryView::kDefault, false},

@@ -6,10 +6,14 @@
 
 #include <string>
 
+#include "registry_view.h"
+
 class ScopedTestKey {
 public:
-    // parent is "Software" under HKEY_CURRENT_USER or "SOFTWARE" under HKEY_LOCAL_MACHINE.
-    ScopedTestKey(HKEY root, const std::string& parent);
+    // parent is "Software" under HKEY_CURRENT_USER or "SOFTWARE" under HKEY_LOCAL_MACHINE. In the
+    // 64-bit view a 32-bit process on 64-bit Windows makes the key where 64-bit programs see it;
+    // every call below works in the key's view.
+    ScopedTestKey(HKEY root, const std::string& parent, RegistryView view = RegistryView::kDefault);
     ~ScopedTestKey();
     ScopedTestKey(const ScopedTestKey&) = delete;
     ScopedTestKey& operator=(const ScopedTestKey&) = delete;
@@ -26,8 +30,11 @@ public:
     // A string value with its terminating zero.
     LONG SetString(const std::string& sub_path, const std::string& name, const std::string& text) const;
     bool KeyExists(const std::string& sub_path) const;
+    // KEY_WOW64_64KEY in the 64-bit view, for the test's own registry calls.
+    REGSAM ViewFlag() const { return view_flag_; }
 
 private:
     HKEY root_;
     std::string path_;
+    REGSAM view_flag_;
 };

@@ -30,38 +30,40 @@ void FillKey(const ScopedTestKey& test_key, const std::string& sub_path) {
 
 }  // namespace
 
+// Each view's items are looked for in that view's key: a 32-bit process on 64-bit Windows makes
+// HKLM\SOFTWARE keys in the 32-bit view, which the 64-bit view does not see.
 TEST(ExistenceOfDatabaseRecords) {
-    const ScopedTestKey test_key(HKEY_LOCAL_MACHINE, "SOFTWARE");
-    FillKey(test_key, "App");
-    CHECK_EQ(test_key.CreateKey("NoDefault"), ERROR_SUCCESS);
-    CHECK_EQ(test_key.CreateKey("Protected\\currentversion\\shareddlls\\Entry"), ERROR_SUCCESS);
-    const std::string app = "K|HKLM|" + test_key / "App";
-    const struct {
-        std::string record;
-        bool exists;
-    } cases[] = {
-        {app, true},
-        {app + "|", true},  // a trailing bar names the key
-        {app + "\\", true},
-        {app + "\\A\\Deeper", true},
-        {app + "|Name", true},
-        {app + "|name", true},        // value names are not case-sensitive in the registry
-        {app + "| Name\t", true},     // the value field is trimmed
-        {app + "|\" Name \"", true},  // and unquoted
-        {app + "|\"\"", true},        // the default value
-        {"K|HKLM|" + test_key / "NoDefault|\"\"", false},
-        {app + "|Missing", false},
-        {app + "Missing", false},
-        {"K|HKLM|" + test_key / "Protected\\currentversion\\shareddlls\\Entry", false},
-        {"K|HKLM", false},                    // key text and root only
-        {"HKLM|" + test_key / "App", false},  // an item is no record: its root field is the key path
-        {"K|hklm|" + test_key / "App", false},
-        {"K|HKCC|" + test_key / "App", false},
-        {app + "|Name|extra", false},
-        {"K|HKLM|\\", false},
-        {"", false},
-    };
     for (const RegistryView view : kViews) {
+        const ScopedTestKey test_key(HKEY_LOCAL_MACHINE, "SOFTWARE", view);
+        FillKey(test_key, "App");
+        CHECK_EQ(test_key.CreateKey("NoDefault"), ERROR_SUCCESS);
+        CHECK_EQ(test_key.CreateKey("Protected\\currentversion\\shareddlls\\Entry"), ERROR_SUCCESS);
+        const std::string app = "K|HKLM|" + test_key / "App";
+        const struct {
+            std::string record;
+            bool exists;
+        } cases[] = {
+            {app, true},
+            {app + "|", true},  // a trailing bar names the key
+            {app + "\\", true},
+            {app + "\\A\\Deeper", true},
+            {app + "|Name", true},
+            {app + "|name", true},        // value names are not case-sensitive in the registry
+            {app + "| Name\t", true},     // the value field is trimmed
+            {app + "|\" Name \"", true},  // and unquoted
+            {app + "|\"\"", true},        // the default value
+            {"K|HKLM|" + test_key / "NoDefault|\"\"", false},
+            {app + "|Missing", false},
+            {app + "Missing", false},
+            {"K|HKLM|" + test_key / "Protected\\currentversion\\shareddlls\\Entry", false},
+            {"K|HKLM", false},                    // key text and root only
+            {"HKLM|" + test_key / "App", false},  // an item is no record: its root field is the key path
+            {"K|hklm|" + test_key / "App", false},
+            {"K|HKCC|" + test_key / "App", false},
+            {app + "|Name|extra", false},
+            {"K|HKLM|\\", false},
+            {"", false},
+        };
         for (const auto& c : cases) {
             CONTEXT(ViewName(view) + " " + check::Quote(c.record));
             CHECK_EQ(RegistryItemExists(c.record, view), c.exists);
@@ -114,12 +116,12 @@ TEST(DeletingAKeyRemovesEverythingBelowIt) {
     for (const RegistryView view : kViews) {
         for (const char* ending : {"", "|", "\\"}) {
             CONTEXT(ViewName(view) + " item ending " + check::Quote(ending));
-            const ScopedTestKey test_key(HKEY_LOCAL_MACHINE, "SOFTWARE");
+            const ScopedTestKey test_key(HKEY_LOCAL_MACHINE, "SOFTWARE", view);
             FillKey(test_key, "App");
             CHECK_EQ(test_key.SetString("Sibling", "v", "x"), ERROR_SUCCESS);
             CHECK(DeleteRegistryItem("HKLM|" + test_key / "App" + ending, view));
             CHECK(!test_key.KeyExists("App"));
-            CHECK(ValueExists(HKEY_LOCAL_MACHINE, test_key / "Sibling", "v"));
+            CHECK(ValueExists(HKEY_LOCAL_MACHINE, test_key / "Sibling", "v", test_key.ViewFlag()));
         }
     }
 }
@@ -137,13 +139,13 @@ TEST(DeletingAValueLeavesTheKeyAndItsOtherValues) {
     for (const RegistryView view : kViews) {
         for (const auto& c : cases) {
             CONTEXT(ViewName(view) + " " + check::Quote(c.value_field));
-            const ScopedTestKey test_key(HKEY_LOCAL_MACHINE, "SOFTWARE");
+            const ScopedTestKey test_key(HKEY_LOCAL_MACHINE, "SOFTWARE", view);
             FillKey(test_key, "App");
             const std::string app = test_key / "App";
             CHECK(DeleteRegistryItem("HKLM|" + app + "|" + c.value_field, view));
-            CHECK(!ValueExists(HKEY_LOCAL_MACHINE, app, c.deleted));
+            CHECK(!ValueExists(HKEY_LOCAL_MACHINE, app, c.deleted, test_key.ViewFlag()));
             for (const char* kept : {"Name", "Other", ""})
-                if (std::string(kept) != c.deleted) CHECK(ValueExists(HKEY_LOCAL_MACHINE, app, kept));
+                if (std::string(kept) != c.deleted) CHECK(ValueExists(HKEY_LOCAL_MACHINE, app, kept, test_key.ViewFlag()));
             CHECK(test_key.KeyExists("App\\A\\Deeper\\Deepest"));
         }
     }
@@ -185,16 +187,16 @@ TEST(DeletionTheSystemRefusesIsReportedAsFailure) {
     // with full access when the list does not grant it, and the deletion opens with full access.
     for (const RegistryView view : kViews) {
         CONTEXT(ViewName(view));
-        const ScopedTestKey test_key(HKEY_LOCAL_MACHINE, "SOFTWARE");
+        const ScopedTestKey test_key(HKEY_LOCAL_MACHINE, "SOFTWARE", view);
         FillKey(test_key, "App");
         CHECK_EQ(test_key.SetString("App\\B\\Locked", "v", "x"), ERROR_SUCCESS);
-        const ScopedFullAccessRefusal refusal(HKEY_LOCAL_MACHINE, test_key / "App\\B\\Locked");
+        const ScopedFullAccessRefusal refusal(HKEY_LOCAL_MACHINE, test_key / "App\\B\\Locked", test_key.ViewFlag());
         // The existence test asks for full access too in the default view, for reading only in the
         // 64-bit view.
         CHECK_EQ(RegistryItemExists("K|HKLM|" + test_key / "App\\B\\Locked", view), view == RegistryView::k64Bit);
 
         CHECK(!DeleteRegistryItem("HKLM|" + test_key / "App\\B\\Locked|v", view));
-        CHECK(ValueExists(HKEY_LOCAL_MACHINE, test_key / "App\\B\\Locked", "v"));
+        CHECK(ValueExists(HKEY_LOCAL_MACHINE, test_key / "App\\B\\Locked", "v", test_key.ViewFlag()));
         CHECK(!DeleteRegistryItem("HKLM|" + test_key / "App\\B\\Locked", view));
         CHECK(test_key.KeyExists("App\\B\\Locked"));
     }
@@ -274,10 +276,6 @@ TEST(InstallerFoldersAreFoundForTheFolderAndItsParents) {
     const std::string bar = base + "\\Foo\\Bar\\";
     const std::string foo = base + "\\Foo\\";
     const std::string other = base + "\\Other\\";
-    const ScopedRegistryValue bar_value(HKEY_LOCAL_MACHINE, kInstallerFoldersPath, bar, "");
-    const ScopedRegistryValue foo_value(HKEY_LOCAL_MACHINE, kInstallerFoldersPath, foo, "");
-    const ScopedRegistryValue other_value(HKEY_LOCAL_MACHINE, kInstallerFoldersPath, other, "");
-    const ScopedRegistryValue spaced_value(HKEY_LOCAL_MACHINE, kInstallerFoldersPath, " " + base + "\\Spaced\\ ", "");
     const auto item = [](const std::string& folder) {
         return std::string("HKLM|") + kInstallerFoldersPath + "|" + folder;
     };
@@ -300,6 +298,13 @@ TEST(InstallerFoldersAreFoundForTheFolderAndItsParents) {
         {"no directories", {}, {}},
     };
     for (const RegistryView view : kViews) {
+        // The values in the view's own key (a 32-bit process on 64-bit Windows has two).
+        const REGSAM view_flag = view == RegistryView::k64Bit ? KEY_WOW64_64KEY : 0;
+        const ScopedRegistryValue bar_value(HKEY_LOCAL_MACHINE, kInstallerFoldersPath, bar, "", view_flag);
+        const ScopedRegistryValue foo_value(HKEY_LOCAL_MACHINE, kInstallerFoldersPath, foo, "", view_flag);
+        const ScopedRegistryValue other_value(HKEY_LOCAL_MACHINE, kInstallerFoldersPath, other, "", view_flag);
+        const ScopedRegistryValue spaced_value(HKEY_LOCAL_MACHINE, kInstallerFoldersPath,
+                                               " " + base + "\\Spaced\\ ", "", view_flag);
         for (const auto& c : cases) {
             CONTEXT(ViewName(view) + " " + c.what);
             StringList output = {"kept", UpperCased(item(other))};
@@ -312,6 +317,8 @@ TEST(InstallerFoldersAreFoundForTheFolderAndItsParents) {
     }
 
     // What the scan reports, the deletion removes.
+    const ScopedRegistryValue foo_value(HKEY_LOCAL_MACHINE, kInstallerFoldersPath, foo, "");
+    const ScopedRegistryValue other_value(HKEY_LOCAL_MACHINE, kInstallerFoldersPath, other, "");
     StringList found;
     ScanInstallerFolders({base + "\\Other"}, found, RegistryView::kDefault);
     CHECK_EQ(found, StringList{item(other)});

@@ -9,16 +9,20 @@
 #include <string>
 #include <vector>
 
+// view_flag, where a function takes one, is KEY_WOW64_64KEY for the 64-bit view (a 32-bit process
+// on 64-bit Windows), 0 for the process's own view.
+
 // The keys of a path that did not exist before Create, removed deepest first by RemoveIfEmpty.
 class CreatedParents {
 public:
     // Creates root\path with its missing parents; returns the system's status.
-    LONG Create(HKEY root, const std::string& path);
+    LONG Create(HKEY root, const std::string& path, REGSAM view_flag = 0);
     // Deletes each created key that holds neither sub-keys nor values any more.
     void RemoveIfEmpty() const;
 
 private:
     HKEY root_ = nullptr;
+    REGSAM view_flag_ = 0;
     std::vector<std::string> created_;  // shallowest first
 };
 
@@ -44,7 +48,8 @@ private:
 // removed, and the key too when it was created for it and is empty then.
 class ScopedRegistryValue {
 public:
-    ScopedRegistryValue(HKEY root, const std::string& path, const std::string& name, const std::string& text);
+    ScopedRegistryValue(HKEY root, const std::string& path, const std::string& name, const std::string& text,
+                        REGSAM view_flag = 0);
     ~ScopedRegistryValue();
     ScopedRegistryValue(const ScopedRegistryValue&) = delete;
     ScopedRegistryValue& operator=(const ScopedRegistryValue&) = delete;
@@ -52,13 +57,17 @@ public:
 private:
     HKEY root_;
     std::string path_, name_;
+    REGSAM view_flag_;
     CreatedParents parents_;
 };
 
 // A string value with its terminating zero in root\path (the key is created when missing).
-LONG SetStringValue(HKEY root, const std::string& path, const std::string& name, const std::string& text);
-bool KeyExists(HKEY root, const std::string& path);
-bool ValueExists(HKEY root, const std::string& path, const std::string& name);
+LONG SetStringValue(HKEY root, const std::string& path, const std::string& name, const std::string& text,
+                    REGSAM view_flag = 0);
+bool KeyExists(HKEY root, const std::string& path, REGSAM view_flag = 0);
+// Deletes the key (which has no sub-keys) in the view.
+LONG DeleteKeyInView(HKEY root, const std::string& path, REGSAM view_flag);
+bool ValueExists(HKEY root, const std::string& path, const std::string& name, REGSAM view_flag = 0);
 
 // The hive of the user running the tests under HKEY_USERS ("S-1-5-21-..."); empty when none.
 std::string CurrentUserHive();
@@ -68,7 +77,7 @@ std::string CurrentUserHive();
 // is refused. The key gets full access back at scope exit.
 class ScopedFullAccessRefusal {
 public:
-    ScopedFullAccessRefusal(HKEY root, const std::string& path);
+    ScopedFullAccessRefusal(HKEY root, const std::string& path, REGSAM view_flag = 0);
     ~ScopedFullAccessRefusal();
     ScopedFullAccessRefusal(const ScopedFullAccessRefusal&) = delete;
     ScopedFullAccessRefusal& operator=(const ScopedFullAccessRefusal&) = delete;
@@ -76,4 +85,5 @@ public:
 private:
     HKEY root_;
     std::string path_;
+    REGSAM view_flag_;
 };

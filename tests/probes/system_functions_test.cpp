@@ -144,13 +144,15 @@ TEST(DynRegDeleteTreeRemovesARealTree) {
 TEST(DynRegDeleteKeyExRemovesARealKey) {
     ScopedTestKey user(HKEY_CURRENT_USER, "Software");
     ScopedTestKey machine(HKEY_LOCAL_MACHINE, "SOFTWARE");
+    // Where 64-bit programs see it: on 32-bit Windows the same key, the view changes nothing.
+    ScopedTestKey machine64(HKEY_LOCAL_MACHINE, "SOFTWARE", RegistryView::k64Bit);
     const struct {
         const ScopedTestKey& test;
         REGSAM access;
     } cases[] = {
         {user, FullAccessMask(RegistryView::kDefault)},
         {machine, FullAccessMask(RegistryView::kDefault)},
-        {machine, FullAccessMask(RegistryView::k64Bit)},  // the 64-bit view changes nothing on 32-bit Windows
+        {machine64, FullAccessMask(RegistryView::k64Bit)},
     };
     for (const auto& c : cases) {
         CONTEXT(c.test.Path() + " access " + std::to_string(c.access));

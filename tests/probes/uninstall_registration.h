@@ -6,7 +6,9 @@
 
 class UninstallRegistration {
 public:
-    UninstallRegistration(const std::string& name, const std::string& display_name);
+    // view_flag KEY_WOW64_64KEY writes it where 64-bit programs register (a 32-bit process on
+    // 64-bit Windows otherwise writes below Wow6432Node).
+    UninstallRegistration(const std::string& name, const std::string& display_name, unsigned long view_flag = 0);
     ~UninstallRegistration();
     UninstallRegistration(const UninstallRegistration&) = delete;
     UninstallRegistration& operator=(const UninstallRegistration&) = delete;
@@ -16,4 +18,5 @@ public:
 
 private:
     std::string path_;
+    unsigned long view_flag_;
 };

@@ -1,5 +1,8 @@
 // The tables of what no clean-up may take: keys in every root and spelling, ancestors of protected
 // keys, the keys of one program below protected containers, and names in odd cases and with folders.
+#include <string>
+#include <vector>
+
 #include "check.h"
 #include "protected_names.h"
 
@@ -110,6 +113,58 @@ TEST(RegistryKeysThatAreProtectedAndKeysThatMayGo) {
     }
     CHECK_EQ(ProtectedRegistryKeyReason("HKLM", "\\"), std::string("注册表根键"));
     CHECK_EQ(ProtectedRegistryKeyReason("HKLM", "SOFTWARE\\Microsoft\\Windows"), std::string("系统注册表项"));
+}
+
+TEST(RegistryValuesWindowsNeedsAndOtherProgramsValuesAreProtected) {
+    const std::vector<std::string> own = {"Quillmoss 图片助手 2.3", "云笺输入法", "Quillmoss"};
+    const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    const struct {
+        std::string root, path, value;
+        bool is_protected;
+    } cases[] = {
+        // What Windows reads, whichever program names it.
+        {"HKLM", "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", "Path", true},
+        {"HKLM", "SYSTEM\\ControlSet002\\Control\\Session Manager\\Environment", "pathext", true},
+        {"HKLM", "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", "Userinit", true},
+        {"HKLM", "SOFTWARE\\Wow6432Node\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", "Shell", true},
+        {"HKCU", "Software\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", "Quillmoss", true},
+        {"HKCU", "Environment", "TEMP", true},
+        {"HKU", "S-1-5-21-11-22-33-1001\\Environment", "Path", true},
+        {"HKU", "S-1-5-21-11-22-33-1001\\Volatile Environment", "Quillmoss", true},
+        {"HKCU", "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", "Quillmoss", true},
+        {"HKLM", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", true},
+        {"HKLM", "SYSTEM\\CurrentControlSet\\Control\\Session Manager", "PendingFileRenameOperations", true},
+        // A protected key's values: the program's own by name go, others stay.
+        {"HKCU", run, "Quillmoss", false},
+        {"HKCU", run, "quillmoss updater", false},
+        {"HKCU", run, "云笺输入法云同步", false},
+        {"HKCU", run, "SecurityHealth", true},
+        {"HKCU", run, "2.3", true},  // too short to be taken as a part of the program's name
+        {"HKCU", run, "", true},     // the key's default value
+        {"HKCU", "Environment", "QUILLMOSS_HOME", false},
+        {"HKLM", "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", "QuillmossPath", false},
+        {"HKLM", "SYSTEM\\CurrentControlSet\\Control\\Print", "Quillmoss", false},
+        {"HKLM", "SYSTEM\\CurrentControlSet\\Control\\Print", "Spooler", true},
+        // A value of a key that is not protected may always go.
+        {"HKCU", "Software\\Quillmoss", "", false},
+        {"HKCU", "Software\\Acme", "Path", false},
+        {"HKLM", "SYSTEM\\CurrentControlSet\\Services\\qmfilter", "ImagePath", false},
+        {"HKXX", "Software\\Acme", "Path", true},
+    };
+    for (const auto& c : cases) {
+        CONTEXT(c.root + "|" + c.path + "|" + c.value);
+        CHECK_EQ(ProtectedRegistryValueReason(c.root, c.path, c.value, own).empty(), !c.is_protected);
+    }
+    // A Run entry named after the program's key, and the program's names that are too short to tell.
+    const std::vector<std::string> chengming = ProgramOwnNames("SW-CHENGMING", {" 澄明 "}, {"ChengmingOptimizer", "QM"});
+    CHECK_EQ(chengming, (std::vector<std::string>{"澄明", "ChengmingOptimizer", "CHENGMING"}));
+    CHECK(ProtectedRegistryValueReason("HKCU", run, "ChengmingTray", chengming).empty());
+    CHECK(!ProtectedRegistryValueReason("HKCU", run, "QMTray", chengming).empty());
+    // Without the program's names only what Windows reads stays.
+    CHECK(WindowsRegistryValueReason("HKCU", run, "SecurityHealth").empty());
+    CHECK_EQ(WindowsRegistryValueReason("HKCU", "Environment", "Temp"), std::string("系统环境变量"));
+    CHECK_EQ(ProtectedRegistryValueReason("HKCU", run, "SecurityHealth", {}),
+             std::string("系统注册表项中不属于本程序的值"));
 }
 
 TEST(NamesOfWindowsAndOfTheUninstallerInAnyCase) {

@@ -170,7 +170,8 @@ TEST(DamagedPackagesAreRejectedWithFileAndLine) {
 // core file in System32 only a note that does not count.
 TEST(RecordsNamingProtectedTargetsAreWarnedAbout) {
     const std::string package = Pack({
-        Enciphered("SID_SW_MAPPED.hdb", {"SW-ALPHA|SID_SW_PR.hdb|SID_SW_CF.hdb|SID_SW_FL.hdb|SID_SW_RAXC.hdb|SID_SW_RN.hdb",
+        Enciphered("SID_SW_MAPPED.hdb", {"SW-ALPHA|SID_SW_IDN.hdb|SID_SW_PR.hdb|SID_SW_CF.hdb|SID_SW_FL.hdb|SID_SW_RAXC.hdb|"
+                                         "SID_SW_RN.hdb",
                                          "SW-BETA|SID_SW_FL.hdb"}),
         Enciphered("SID_SW_LI.hdb",
                    {"SW-ALPHA|Alpha|Photo Tools|1.0|5.1|6.1|32", "SW-BETA|Beta|Video Players|2.0|6.1|-|32"}),
@@ -182,7 +183,14 @@ TEST(RecordsNamingProtectedTargetsAreWarnedAbout) {
         Enciphered("SID_SW_RAXC.hdb", {"SW-ALPHA|shell32.dll"}),
         Enciphered("SID_SW_RN.hdb", {"SW-ALPHA|HKLM|SOFTWARE\\Microsoft\\Windows",
                                      "SW-ALPHA|HKLM|SOFTWARE\\Microsoft\\Windows|Alpha",
-                                     "SW-ALPHA|HKCR|CLSID\\{0A1B2C3D-0000-0000-0000-000000000000}"}),
+                                     "SW-ALPHA|HKCR|CLSID\\{0A1B2C3D-0000-0000-0000-000000000000}",
+                                     "SW-ALPHA|HKLM|SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon|\"Userinit\"",
+                                     "SW-ALPHA|HKCU|Environment|\"TEMP\"",
+                                     "SW-ALPHA|HKCU|Software\\Microsoft\\Windows\\CurrentVersion\\Run|\"Beta Agent\"",
+                                     "SW-ALPHA|HKCU|Software\\Microsoft\\Windows\\CurrentVersion\\Run|\"Alpha Suite Agent\"",
+                                     "SW-ALPHA|HKCU|Software\\AlphaSuite|\"Path\""}),
+        // The program's installed name, which its values in protected keys carry.
+        Enciphered("SID_SW_IDN.hdb", {"SW-ALPHA|Alpha Suite"}),
         // Another type's program names the same process in other letters.
         Enciphered("SID_MW_MAPPED.hdb", {"MW-GAMMA|SID_MW_PR.hdb"}),
         Enciphered("SID_MW_LI.hdb", {"MW-GAMMA|Gamma|Browsers Toolbar|1.0|5.1|-|32"}),
@@ -209,10 +217,15 @@ TEST(RecordsNamingProtectedTargetsAreWarnedAbout) {
              "warning: SID_SW_RAXC.hdb:1: COM module \"shell32.dll\" of program \"SW-ALPHA\" is a module of Windows\n",
              "warning: SID_SW_RN.hdb:1: registry key \"HKLM\\SOFTWARE\\Microsoft\\Windows\" of program \"SW-ALPHA\" "
              "is protected",
+             "warning: SID_SW_RN.hdb:4: registry value \"HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon|"
+             "\"Userinit\"\" of program \"SW-ALPHA\" is protected",
+             "warning: SID_SW_RN.hdb:5: registry value \"HKCU\\Environment|\"TEMP\"\" of program \"SW-ALPHA\" is protected",
+             "warning: SID_SW_RN.hdb:6: registry value \"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run|"
+             "\"Beta Agent\"\" of program \"SW-ALPHA\" is protected",
          })
         CHECK_MENTIONS(run.err, line);
-    // The eight warnings and nothing else; the note does not count.
-    CHECK_MENTIONS(run.err, path + ": 8 fault(s)\n");
+    // The eleven warnings and nothing else (the program's own values go); the note does not count.
+    CHECK_MENTIONS(run.err, path + ": 11 fault(s)\n");
 }
 
 TEST(DumpShowsWhereALineIsDamaged) {

@@ -174,7 +174,7 @@ TEST(TheDifferenceOfTwoSnapshotsIsWhatTheInstallerLeft) {
     CHECK_EQ(user_key.SetValue("", "Count", REG_DWORD, std::string("\x02\x00\x00\x00", 4)), ERROR_SUCCESS);
     CHECK_EQ(user_key.SetValue("", "Paths", REG_MULTI_SZ, std::string("a\0b\0\0", 5)), ERROR_SUCCESS);
     CHECK_EQ(user_key.SetValue("", "Blob", REG_BINARY, std::string("\x01\xff", 2)), ERROR_SUCCESS);
-    UninstallRegistration registration("KestruneTrace", "追踪测试程序");
+    UninstallRegistration registration("KestruneTrace", "追踪测试程序", KEY_WOW64_64KEY);
     registration.Set("DisplayVersion", "1.2.3");
     registration.Set("InstallLocation", program.Path());
     registration.Set("UninstallString", "\"" + program_exe + "\" /uninstall");

@@ -110,6 +110,7 @@ TracedChanges Installation() {
     };
     changes.values = {
         {"HKCU|Software\\Microsoft\\Windows\\CurrentVersion\\Run", "YunfanNotes", REG_SZ, "notes.exe", false},
+        {"HKCU|Software\\Microsoft\\Windows\\CurrentVersion\\Run", "OtherVendorSync", REG_SZ, "sync.exe", false},
         {"HKLM|SOFTWARE\\Wow6432Node\\Classes\\.ynote", "", REG_SZ, "YunfanNotes.Note", false},
         {"HKCU|Software\\Vendor", "say \"hi\"", REG_SZ, "x", false},
         {"HKCU|Software\\Vendor", "a|b", REG_SZ, "x", false},
@@ -261,6 +262,7 @@ TEST(EveryKindOfTraceBecomesItsRecordOrACommentSayingWhy) {
         {"a protected key", "RN: HKLM|SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run"},
         {"a double quote in a value name", "say \"hi\""},
         {"a shared-DLL count", "SharedDLLs"},
+        {"another program's value in a protected key", "OtherVendorSync"},
         {"the service", "ynflt (Yunfan Filter): System32\\drivers\\ynflt.sys"},
         {"the shortcut", "notes.lnk -> C:\\Program Files (x86)\\YunfanNotes\\bin\\notes.exe"},
         {"a new folder not in a top folder place", "#   C:\\Other\\Deep\\NewDir"},

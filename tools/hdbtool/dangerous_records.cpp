@@ -3,6 +3,7 @@
 #include "code_page.h"
 #include "protected_names.h"
 #include "record_path_variables.h"
+#include "registry_key_pattern.h"
 #include "text_rules.h"
 
 namespace {
@@ -53,14 +54,35 @@ void DangerousRecordCheck::Check(const std::string& type, const CategoryLayout& 
         CheckProcess(type, place, fields);
     } else if (code == "CF") {
         CheckCoreFile(place, fields);
-    } else if (code == "FL" && IsProtectedFolderName(name)) {
-        faults_.Warn(place, "folder name " + Quoted(name) + OfProgram(fields) +
-                                " is also the name of a Windows or profile folder: the rule would take that folder");
+    } else if (code == "FL") {
+        own_names_[type + "|" + fields[0]].folder_names.push_back(name);
+        if (IsProtectedFolderName(name))
+            faults_.Warn(place, "folder name " + Quoted(name) + OfProgram(fields) +
+                                    " is also the name of a Windows or profile folder: the rule would take that folder");
     } else if (code == "RAXC" && IsSystemModuleName(name)) {
         faults_.Warn(place, "COM module " + Quoted(name) + OfProgram(fields) + " is a module of Windows");
+    } else if (code == "IDN") {
+        own_names_[type + "|" + fields[0]].display_names.push_back(name);
+    } else if (code == "RN" && fields.size() == 4) {
+        value_records_.push_back({type + "|" + fields[0], place, fields});
     } else if (code == "RN") {
         CheckRegistryKey(place, fields);
     }
+}
+
+void DangerousRecordCheck::Finish() {
+    for (const ValueRecord& record : value_records_) {
+        const StringList& fields = record.fields;
+        const std::string value_name = UnquotedValueName(fields[3]);
+        const ProgramNames& names = own_names_[record.program];
+        const std::string reason = ProtectedRegistryValueReason(
+            fields[1], fields[2], value_name, ProgramOwnNames(fields[0], names.display_names, names.folder_names));
+        if (reason.empty()) continue;
+        faults_.Warn(record.place, "registry value " + Quoted(fields[1] + "\\" + fields[2] + "|" + fields[3]) +
+                                       OfProgram(fields) + " is protected (" + Cp936ToUtf8OrEscaped(reason) +
+                                       "): Windows or another program needs it");
+    }
+    value_records_.clear();
 }
 
 void DangerousRecordCheck::CheckProcess(const std::string& type, const std::string& place, const StringList& fields) {
@@ -102,8 +124,8 @@ void DangerousRecordCheck::CheckCoreFile(const std::string& place, const StringL
     }
 }
 
-// A record of three fields names a key, to be deleted with everything below it; a fourth field
-// names one value, which may go from any key.
+// A record of three fields names a key, to be deleted with everything below it (a fourth field
+// names one value: see Finish).
 void DangerousRecordCheck::CheckRegistryKey(const std::string& place, const StringList& fields) {
     if (fields.size() != 3) return;
     const std::string reason = ProtectedRegistryKeyReason(fields[1], fields[2]);

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fault_log.h"
 #include "record_layouts.h"
@@ -21,11 +22,23 @@ public:
     // programs share is found across types.
     void Check(const std::string& type, const CategoryLayout& category, const std::string& place,
                const StringList& fields);
+    // After every record: the registry values, which are judged by the program's own names
+    // (its installed display names, wherever in the package they stand).
+    void Finish();
 
 private:
     void CheckProcess(const std::string& type, const std::string& place, const StringList& fields);
     void CheckCoreFile(const std::string& place, const StringList& fields);
     void CheckRegistryKey(const std::string& place, const StringList& fields);
+
+    struct ProgramNames {
+        StringList display_names, folder_names;
+    };
+    struct ValueRecord {
+        std::string program;  // type and key
+        std::string place;
+        StringList fields;
+    };
 
     struct ProcessOwner {
         std::string program;  // type and key
@@ -36,4 +49,6 @@ private:
     FaultLog& faults_;
     std::map<std::string, ProcessOwner> process_owners_;             // upper-cased name -> first program
     std::set<std::pair<std::string, std::string>> reported_sharing_;  // upper-cased name, program
+    std::map<std::string, ProgramNames> own_names_;                  // by program (type and key)
+    std::vector<ValueRecord> value_records_;
 };

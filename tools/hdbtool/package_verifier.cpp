@@ -299,6 +299,7 @@ PackageSummary PackageVerifier::Run() {
         if (!file.type.empty()) types.insert(file.type);
     for (const char* type : kSoftwareTypes)
         if (types.count(type)) CheckType(type);
+    dangers_.Finish();
 
     bool decoded = true;
     for (const VerifiedFile& file : files_) decoded = decoded && file.decoded.Clean();
