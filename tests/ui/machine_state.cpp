@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "machine_views.h"
 #include "win32/handles.h"
 
 namespace {
@@ -53,7 +54,8 @@ RegistryItem ParseItem(const std::string& item, bool is_component) {
 bool RegistryItemExists(const std::string& item, bool is_component) {
     const RegistryItem parsed = ParseItem(item, is_component);
     RegistryKey key;
-    if (key.Open(parsed.root, parsed.key.c_str(), KEY_READ) != ERROR_SUCCESS) return false;
+    // Items are spelled as the machine names them (Wow6432Node written out): read in its view.
+    if (key.Open(parsed.root, parsed.key.c_str(), KEY_READ | KEY_WOW64_64KEY) != ERROR_SUCCESS) return false;
     return !parsed.has_value ||
            RegQueryValueExA(key.Get(), parsed.value.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
@@ -61,7 +63,7 @@ bool RegistryItemExists(const std::string& item, bool is_component) {
 bool DeleteRegistryValue(const std::string& item) {
     const RegistryItem parsed = ParseItem(item, false);
     RegistryKey key;
-    if (key.Open(parsed.root, parsed.key.c_str(), KEY_SET_VALUE | KEY_READ) == ERROR_SUCCESS)
+    if (key.Open(parsed.root, parsed.key.c_str(), KEY_SET_VALUE | KEY_READ | KEY_WOW64_64KEY) == ERROR_SUCCESS)
         RegDeleteValueA(key.Get(), parsed.value.c_str());
     return !RegistryItemExists(item, false);
 }
@@ -89,7 +91,10 @@ int RunSiblingProgram(const std::string& exe_name, const std::string& arguments,
     GetModuleFileNameA(nullptr, own, MAX_PATH);
     std::string folder = own;
     folder.erase(folder.find_last_of('\\') + 1);
-    std::string command = "\"" + folder + exe_name + "\" " + arguments;
+    // An i686 build keeps a fixture's edition for 64-bit Windows in windows64\ beside its own.
+    const std::string edition64 = folder + "windows64\\" + exe_name;
+    const bool use_edition64 = IsWindows64Bit() && GetFileAttributesA(edition64.c_str()) != INVALID_FILE_ATTRIBUTES;
+    std::string command = "\"" + (use_edition64 ? edition64 : folder + exe_name) + "\" " + arguments;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};

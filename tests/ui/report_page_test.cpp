@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "check.h"
+#include "machine_views.h"
 #include "control_ids.h"
 #include "fixtures.h"
 #include "kestrune_window.h"
@@ -67,6 +68,14 @@ public:
 private:
     HANDLE process_ = nullptr;
 };
+
+// Where the machine keeps the classes this process registers: a 32-bit process on 64-bit Windows
+// writes them into the 32-bit view, which the report names as the machine does.
+std::string MachineClassesKey() {
+    const bool redirected = sizeof(void*) == 4 && IsWindows64Bit();
+    return redirected ? "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\Wow6432Node\\CLSID\\"
+                      : "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\CLSID\\";
+}
 
 // The class the program serves from its folder, under an identifier of this run.
 std::string RunClsid() {
@@ -264,7 +273,7 @@ TEST(registry_rows_read_as_the_registry_editor_names_them_and_the_preview_finds_
     CHECK(window.ClickTab(tabs, "组件注册表") == nullptr);
     window.Picture("report_components");
     CHECK_EQ(window.ColumnTexts(components, 1),
-             (std::vector<std::string>{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\CLSID\\" + RunClsid() +
+             (std::vector<std::string>{MachineClassesKey() + RunClsid() +
                                        "  模块: rptshell.dll"}));
 
     // The preview goes by the row's own text, not by what the list shows. A first preview starts
@@ -323,7 +332,7 @@ TEST(cleaning_asks_with_counts_and_process_names_and_logs_registry_items_readabl
              (std::vector<std::string>{
                  "结束运行中进程: " + rptmoss.ProcessName() + " (" + rptmoss.Folder("app\\" + rptmoss.ProcessName()) + ")",
                  "清理核心文件: " + rptmoss.Folder("app\\rptmoss.dat"),
-                 "清理组件注册表: HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\CLSID\\" + RunClsid(),
+                 "清理组件注册表: " + MachineClassesKey() + RunClsid(),
                  "清理注册表: " + user_key + "  值: Skin Color",
                  "清理注册表: " + user_key,
                  "已跳过受保护项目: <" + reason + "> HKEY_CURRENT_USER\\Software\\Microsoft\\Windows",
