@@ -28,8 +28,8 @@ UpdateTime TodayInUtc() {
 }  // namespace
 
 void TOnlineUpdate::RefuseControlFile(ControlFileStatus status, int number, const std::string& argument) {
+    outcome_.control_file = status;  // first: a log that cannot be written throws from Status
     Status(number, argument, kCodeRefused);
-    outcome_.control_file = status;
     StopRun(StatusText(number, argument) + ", 本次升级未做任何改动");
 }
 
