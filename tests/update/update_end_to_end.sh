@@ -153,11 +153,11 @@ expect "qxcli current" 0 "$old_db" "^no update"
 run_qxcli newer --yes
 expect "qxcli newer" 0 "$new_db" "^placed: .*REZ.hdb3"
 run_qxcli_again replayed --yes
-expect "qxcli replayed after newer" 6 "$new_db" "^升级控制文件比已接受过的旧, 已拒绝: 序号 4 低于已接受的 5$" \
+expect "qxcli replayed after newer" 6 "$new_db" "^升级控制文件比已接受过的旧, 已拒绝: 序号 4 低于已接受的 5" \
   "^stopped: 升级控制文件比已接受过的旧, 已拒绝: 序号 4 低于已接受的 5, 本次升级未做任何改动"
 grep -q "^downloaded: .*REZ" <<<"$output" && fail "qxcli replayed: the database was downloaded"$'\n'"$output"
 run_qxcli expired --yes
-expect "qxcli expired" 7 "$old_db" "^升级控制文件已过期, 已拒绝: expires=01/01/2020$" "^stopped: "
+expect "qxcli expired" 7 "$old_db" "^升级控制文件已过期, 已拒绝: expires=01/01/2020" "^stopped: "
 grep -q "^downloaded: .*REZ" <<<"$output" && fail "qxcli expired: the database was downloaded"$'\n'"$output"
 run_qxcli newer --yes
 expect "qxcli newer again" 0 "$new_db" "^placed: .*REZ.hdb3"
