@@ -1,7 +1,10 @@
-# The update client and its window side: the run, its actions and dialogs, the downloads of
-# the selected files, the database tried before it is placed, and the restart.
+# The update client and its window side: the run, the control file's freshness and the serial
+# it remembers, its actions and dialogs, the downloads of the selected files, the database tried
+# before it is placed, and the restart.
 add_library(kestrune_update_client STATIC
   online_update.cpp
+  control_file_acceptance.cpp
+  accepted_serial_win.cpp
   update_actions.cpp
   update_downloads.cpp
   update_restart.cpp

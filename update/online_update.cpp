@@ -209,12 +209,14 @@ int TOnlineUpdate::GetControlFile() {
     else
         VerifyFileSignature(control_path_, signature_path_, PublicKey, &why);
     if (!why.empty()) {
+        outcome_.control_file = ControlFileStatus::kUntrusted;
         Status(927, "", 2);
         StopRun("升级控制文件未通过签名验证, 本次升级未做任何改动: " + why);
         return 4;
     }
-    outcome_.control_file_trusted = true;
     control_ = IniText::Load(control_path_);
+    if (!AcceptFreshControlFile()) return 4;
+    outcome_.control_file = ControlFileStatus::kTrusted;
     ReadApplicationSection();
     return 0;
 }

@@ -32,9 +32,18 @@ struct FailedFile {
     std::string reason;
 };
 
+// What became of the control file in a run.
+enum class ControlFileStatus {
+    kNotFetched,  // the run ended before it, or it could not be downloaded
+    kUntrusted,   // no signature, a wrong one, or a serial= or expires= that cannot be read
+    kReplayed,    // signed, but its serial is below the highest accepted before: an older file
+    kExpired,     // signed, but its expires= day has passed
+    kTrusted,     // verified and fresh: acted on
+};
+
 // What a run did, for the front ends' closing words and the console's exit code.
 struct UpdateOutcome {
-    bool control_file_trusted = false;  // fetched and its signature verified
+    ControlFileStatus control_file = ControlFileStatus::kNotFetched;
     bool update_available = false;
     std::vector<std::string> selected;  // descriptions of the entries kept for download
     bool declined = false;              // a question or dialog was answered No
@@ -43,6 +52,7 @@ struct UpdateOutcome {
     std::vector<std::string> components_left;  // components the console leaves to the window
     std::string stopped;                // why the run ended before its work, when it did
     bool AllPlaced() const { return !selected.empty() && failed.empty() && !declined; }
+    bool ControlFileTrusted() const { return control_file == ControlFileStatus::kTrusted; }
 };
 
 class TOnlineUpdate {
@@ -105,6 +115,8 @@ private:
     void ReportStartOfRun();
     int Connect();
     int GetControlFile();
+    bool AcceptFreshControlFile();
+    void RefuseControlFile(ControlFileStatus status, int number, const std::string& argument);
     void ReadApplicationSection();
     bool CheckAndDownload();
     int ProcessActions();

@@ -1,8 +1,10 @@
 # The control file's rules, portable: INI reading, folder tokens, dates, versions, the byte-sum
-# checksum, the comparison rule, the update check, the file entries and their names.
+# checksum, the comparison rule, the control file's freshness (serial and expiry), the update
+# check, the file entries and their names.
 add_library(kestrune_update_rules STATIC
   byte_sum.cpp
   comparison_rule.cpp
+  control_file_freshness.cpp
   cp936_text.cpp
   file_entries.cpp
   folder_tokens.cpp

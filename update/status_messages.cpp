@@ -80,6 +80,10 @@ const StatusMessage kMessages[] = {
     {974, "Change FTP directory to : %s"},
     {975, "Cannot change FTP directory to : %s"},
     {976, "System error : %s"},
+    // A signed control file that is not fresh: refused before anything it says is acted on.
+    {977, "升级控制文件比已接受过的旧, 已拒绝: 序号 %s"},
+    {978, "升级控制文件已过期, 已拒绝: expires=%s"},
+    {979, "升级控制文件的 %s 无法读取, 已拒绝"},
 };
 
 std::string Digits(int value, int count) {

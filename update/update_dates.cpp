@@ -1,6 +1,7 @@
 #include "update_dates.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace update {
@@ -79,12 +80,24 @@ bool DecodeUpdateDate(UpdateTime time, int& year, int& month, int& day) {
     return true;
 }
 
+bool ParseControlFileDate(const std::string& date, UpdateTime& day) {
+    std::vector<std::string> fields;
+    return SplitFields(date, '/', 3, fields) &&
+           EncodeUpdateTime(YearOf(fields[2]), std::stoi(fields[1]), std::stoi(fields[0]), 0, 0, 0, day);
+}
+
+std::string FormatControlFileDate(UpdateTime time) {
+    int year = 0, month = 0, day = 0;
+    if (!DecodeUpdateDate(time, year, month, day)) return "";
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", day, month, year);
+    return text;
+}
+
 UpdateTime ControlFileTime(const std::string& date, const std::string& time) {
     std::vector<std::string> fields;
     UpdateTime result = kUnreadableDate;
-    if (!SplitFields(date, '/', 3, fields) ||
-        !EncodeUpdateTime(YearOf(fields[2]), std::stoi(fields[1]), std::stoi(fields[0]), 0, 0, 0, result))
-        result = kUnreadableDate;
+    if (!ParseControlFileDate(date, result)) result = kUnreadableDate;
     UpdateTime day_part = 0;
     if (SplitFields(time, ':', 2, fields) &&
         EncodeUpdateTime(1899, 12, 30, std::stoi(fields[0]), std::stoi(fields[1]),

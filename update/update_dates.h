@@ -19,6 +19,11 @@ bool DecodeUpdateDate(UpdateTime time, int& year, int& month, int& day);
 // or 1 January 1980 when it cannot be read; plus the time of day "hh:nn" or "hh:nn:ss" when
 // that can be read.
 UpdateTime ControlFileTime(const std::string& date, const std::string& time);
+// The date "dd/mm/yyyy" alone, read as ControlFileTime reads it, at midnight; false when it
+// cannot be read or does not exist.
+bool ParseControlFileDate(const std::string& date, UpdateTime& day);
+// The calendar date of a time as "dd/mm/yyyy", two-digit day and month and four-digit year.
+std::string FormatControlFileDate(UpdateTime time);
 // Whether a is at least a second before b. Times are whole seconds, and their day fractions are
 // not exact: a plain comparison could call two equal times different.
 bool IsEarlier(UpdateTime a, UpdateTime b);

@@ -82,7 +82,7 @@ TEST(sign_fills_each_entry_where_the_program_reads_it_and_keeps_the_rest) {
     } cases[] = {
         {"CRLF file: a stale hash replaced where it stands, the size added after the section's last key",
          kControl,
-         "; the test update\r\n[update]\r\nnewversion=1.0.1.0\r\n[files]\r\ncount=2\r\n\r\n"
+         "; the test update\r\n[update]\r\nnewversion=1.0.1.0\r\nserial=1\r\n[files]\r\ncount=2\r\n\r\n"
          "[file1]\r\nurl=http://h/QV/REZ.hdb3\r\nsha256=" + kDatabaseHash +
              "\r\ntargetdir={APP}\r\nfilesize=14\r\n\r\n"
              "; the program\r\n[file2]\r\nurl=http://h/QV/Kestrune.exe?v=2\r\nsha256=" + kProgramHash +
@@ -91,11 +91,12 @@ TEST(sign_fills_each_entry_where_the_program_reads_it_and_keeps_the_rest) {
          "[Files]\ncount = 1\n[ FILE1 ]\n  SHA256 = old\nurl = \"http://h/QV/REZ.hdb3\"\nFileSize=1\nfilesize=2\n"
          "; sha256=in a comment\n[file1]\nsha256=ignored\n",
          "[Files]\ncount = 1\n[ FILE1 ]\nsha256=" + kDatabaseHash + "\nurl = \"http://h/QV/REZ.hdb3\"\nfilesize=14\n"
-         "; sha256=in a comment\n[file1]\nsha256=ignored\n"},
+         "; sha256=in a comment\n[file1]\nsha256=ignored\n[update]\nserial=1\n"},
         {"last line without line ending", "[files]\ncount=1\n[file1]\nurl=http://h/QV/REZ.hdb3",
-         "[files]\ncount=1\n[file1]\nurl=http://h/QV/REZ.hdb3\nsha256=" + kDatabaseHash + "\nfilesize=14\n"},
-        {"no file entries: signed as it stands", "[update]\nunconditional=1\n[files]\ncount=0\n",
-         "[update]\nunconditional=1\n[files]\ncount=0\n"},
+         "[files]\ncount=1\n[file1]\nurl=http://h/QV/REZ.hdb3\nsha256=" + kDatabaseHash +
+             "\nfilesize=14\n[update]\nserial=1\n"},
+        {"no file entries: only the serial added", "[update]\nunconditional=1\n[files]\ncount=0\n",
+         "[update]\nunconditional=1\nserial=1\n[files]\ncount=0\n"},
     };
     for (const auto& row : cases) {
         check::Context context(row.name);
@@ -108,6 +109,7 @@ TEST(sign_fills_each_entry_where_the_program_reads_it_and_keeps_the_rest) {
         const ToolRun checking = folder.Check();
         CHECK_EQ(checking.exit_code, 0);
         CHECK_MENTIONS(checking.out, "qv_update.INF.sig: ok\n");
+        CHECK_MENTIONS(checking.out, "[update] serial=1, no expires=: ok\n");
         CHECK_MENTIONS(checking.out, "is ready to publish\n");
     }
     const UpdateFolder folder(kControl);
@@ -160,6 +162,19 @@ TEST(check_names_each_fault_and_still_reports_every_entry) {
              f.SignByHand();
          },
          kPublicKey, "[file2] v=2: the control file gives no sha256\n", "[file1] REZ.hdb3: ok\n"},
+        {"an expiry date in the past added and signed again",
+         [](const UpdateFolder& f) {
+             WriteFile(f.File("qv_update.INF"), Replaced(f.Control(), "serial=1\r\n", "serial=1\r\nexpires=1/1/2020\r\n"));
+             f.SignByHand();
+         },
+         kPublicKey, "[update] serial=1, expires=1/1/2020: the file has expired: clients refuse it\n",
+         "qv_update.INF.sig: ok\n"},
+        {"serial removed and signed again",
+         [](const UpdateFolder& f) {
+             WriteFile(f.File("qv_update.INF"), Replaced(f.Control(), "serial=1\r\n", ""));
+             f.SignByHand();
+         },
+         kPublicKey, "[update] serial=, no expires=: no serial: sign the folder again\n", "[file2] v=2: ok\n"},
     };
     for (const auto& row : cases) {
         check::Context context(row.name);
@@ -182,11 +197,19 @@ TEST(sign_refuses_what_it_cannot_vouch_for_and_writes_nothing) {
                              .c_str()),
              0);
     const std::string one_entry = "[files]\ncount=1\n[file1]\nurl=http://h/QV/";
+    const std::string sound = one_entry + "REZ.hdb3\n[update]\n";
     const struct {
         const char* name;
         std::string control, key;
         const char* report;
+        std::vector<std::string> options = {};
     } cases[] = {
+        {"serial garbage", sound + "serial=seven\n", kKey, "[update] serial=seven is no serial"},
+        {"serial at its end", sound + "serial=4294967295\n", kKey, "no serial is left above it"},
+        {"given serial below the file's", sound + "serial=8\n", kKey,
+         "--serial 7 is below the control file's serial 8", {"--serial", "7"}},
+        {"expiry date passed", sound + "expires=31/12/2020\n", kKey, "[update] expires=31/12/2020 has passed"},
+        {"expiry date garbage", sound + "expires=soon\n", kKey, "[update] expires=soon is no date dd/mm/yyyy"},
         {"file missing", one_entry + "absent.dat\n", kKey, "[file1] absent.dat: no such file in "},
         {"file empty", one_entry + "empty.dat\n", kKey, "[file1] empty.dat: the file is empty"},
         {"device name", one_entry + "CON\n", kKey, "[file1] url http://h/QV/CON gives no safe local file name"},
@@ -207,12 +230,76 @@ TEST(sign_refuses_what_it_cannot_vouch_for_and_writes_nothing) {
     for (const auto& row : cases) {
         check::Context context(row.name);
         const UpdateFolder folder(row.control);
-        const ToolRun signing = folder.Sign(row.key);
+        std::vector<std::string> arguments = {"sign", folder.File(""), "--key", row.key};
+        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+        const ToolRun signing = folder.Run(arguments);
         CHECK_EQ(signing.exit_code, 1);
         CHECK_MENTIONS(signing.err, row.report);
         CHECK_EQ(folder.Control(), row.control);
         CHECK(!FileExists(folder.File("qv_update.INF.sig")));
     }
     const UpdateFolder folder(kControl);
-    CHECK_EQ(folder.Run({"sign", folder.File("")}).exit_code, 2);
+    const std::vector<std::string> usage_errors[] = {
+        {"sign", folder.File("")},
+        {"sign", folder.File(""), "--key", kKey, "--serial"},
+        {"sign", folder.File(""), "--key", kKey, "--serial", "-1"},
+        {"sign", folder.File(""), "--key", kKey, "--valid-days", "0"},
+        {"sign", folder.File(""), "--key", kKey, "--valid-days", "3651"},
+        {"sign", folder.File(""), "--key", kKey, "--key", kKey},
+        {"sign", folder.File(""), "--serial", "3"},
+    };
+    for (const std::vector<std::string>& arguments : usage_errors) {
+        check::Context context(arguments.back());
+        CHECK_EQ(folder.Run(arguments).exit_code, 2);
+        CHECK_EQ(folder.Control(), kControl);
+    }
+}
+
+// Each signing makes the file newer than the last: clients refuse the older one if it is
+// replayed. The serial goes up by one from the file's own, or to the one given; --valid-days
+// writes the last day, in UTC, that clients act on the file.
+TEST(sign_raises_the_serial_and_can_set_the_expiry_date) {
+    const std::string files = "[files]\ncount=1\n[file1]\nurl=http://h/QV/REZ.hdb3\n";
+    const struct {
+        const char* name;
+        std::string update;
+        std::vector<std::string> options;
+        const char* signed_update;
+    } cases[] = {
+        {"a file signed before serials counts as 0", "[update]\nunconditional=1\n", {},
+         "[update]\nunconditional=1\nserial=1\n"},
+        {"one above the file's, replaced where it stands", "[UPDATE]\nSerial = 41\nunconditional=1\n", {},
+         "[UPDATE]\nserial=42\nunconditional=1\n"},
+        {"a given serial", "[update]\nserial=41\n", {"--serial", "1000"}, "[update]\nserial=1000\n"},
+        {"the file's own serial given again", "[update]\nserial=41\n", {"--serial", "41"}, "[update]\nserial=41\n"},
+        {"an expiry date in the future kept", "[update]\nexpires=31/12/2999\n", {},
+         "[update]\nexpires=31/12/2999\nserial=1\n"},
+    };
+    for (const auto& row : cases) {
+        check::Context context(row.name);
+        const UpdateFolder folder(row.update + files);
+        std::vector<std::string> arguments = {"sign", folder.File(""), "--key", kKey};
+        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+        const ToolRun signing = folder.Run(arguments);
+        CHECK_EQ(signing.exit_code, 0);
+        CHECK_EQ(folder.Control().substr(0, std::string(row.signed_update).size()), row.signed_update);
+        CHECK(folder.OpenSslVerifies(kPublicKey));
+    }
+
+    // Signing the same folder again raises the serial once more.
+    const UpdateFolder folder(kControl);
+    CHECK_EQ(folder.Sign().exit_code, 0);
+    const ToolRun again = folder.Sign();
+    CHECK_MENTIONS(again.out, "[update] serial=2\n");
+    CHECK_MENTIONS(folder.Control(), "\r\nnewversion=1.0.1.0\r\nserial=2\r\n[files]");
+
+    // The expiry date is the day so many days after today in UTC, as date(1) counts it.
+    std::FILE* date = popen("date -u -d '+30 days' +%d/%m/%Y", "r");
+    char in_30_days[16] = {};
+    CHECK(date && std::fgets(in_30_days, sizeof in_30_days, date));
+    if (date) pclose(date);
+    const std::string expires = "expires=" + std::string(in_30_days, 10);
+    CHECK_EQ(folder.Run({"sign", folder.File(""), "--valid-days", "30", "--key", kKey}).exit_code, 0);
+    CHECK_MENTIONS(folder.Control(), "\r\nserial=3\r\n" + expires + "\r\n[files]");
+    CHECK_MENTIONS(folder.Check().out, "[update] serial=3, " + expires + ": ok\n");
 }

@@ -1,5 +1,6 @@
 # The control file's rules: natively, and under Wine since the library is portable.
-kestrune_test(test_update_rules control_file_text_test.cpp control_file_rules_test.cpp)
+kestrune_test(test_update_rules
+  control_file_text_test.cpp control_file_rules_test.cpp control_file_freshness_test.cpp)
 target_link_libraries(test_update_rules PRIVATE kestrune_update_rules)
 
 # What Windows reports of installed files and folders: a real program's version resource (the

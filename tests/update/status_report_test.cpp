@@ -30,7 +30,7 @@ TEST(StatusTextFillsTheArgument) {
         {930, "ignored", "No new version found"},
         {909, "ignored", "Download update file : "},
         {908, "x", ""},
-        {977, "x", ""},
+        {980, "x", ""},
     };
     for (const Case& row : cases) {
         CONTEXT(std::to_string(row.number));

@@ -10,6 +10,9 @@
 #   database  the new database alone
 #   damaged   a database that cannot be unpacked, signed all the same
 #   actions   good, with a message and a question before the downloads
+#   newer     the new database alone at serial 5, expiring in 30 days
+#   replayed  an older file (serial 4) announcing the old database: refused after newer
+#   expired   the new database at serial 6, whose expiry day has passed: refused
 # Usage: update_end_to_end.sh E2E_FOLDER QVRELEASE TEST_KEY OLD_DB NEW_DB
 #   E2E_FOLDER holds Kestrune.exe 1.0.0.0 and the window test, new/Kestrune.exe 1.0.1.0 and
 #   console/qxcli.exe, all trusting the test key.
@@ -59,15 +62,21 @@ openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$other_key" 2
 make_folder whatsnew "$(printf '%s\r\n' "[whatsnew]" "file=$base/whatsnew/QV/qv_update_new.txt" "caption=更新说明")
 $(two_files "$base/whatsnew/QV/REZ.hdb3" "$base/whatsnew/QV/Kestrune.exe")"
 printf '%s' '{\rtf1\ansi 1.0.1.0: new catalogue}' >"$served/whatsnew/QV/qv_update_new.txt"
-database_only() {  # NAME: an update of the database alone, without the program's [application]
+database_only() {  # NAME DATABASE [SIGN-OPTIONS...]: the database alone, without [application]
   mkdir -p "$served/$1/QV"
   cp "$2" "$served/$1/QV/REZ.hdb3"
   printf '%s\r\n' "[update]" "unconditional=1" "[files]" "count=1" \
     "[file1]" "url=$base/$1/QV/REZ.hdb3" "descr=特征库" 'targetdir={APP}' |
     iconv -f UTF-8 -t GBK >"$served/$1/QV/qv_update.INF"
-  "$qvrelease" sign "$served/$1/QV" --key "$key" >/dev/null
+  "$qvrelease" sign "$served/$1/QV" --key "$key" "${@:3}" >/dev/null
 }
 database_only database "$new_db"
+database_only newer "$new_db" --serial 5 --valid-days 30
+database_only replayed "$old_db" --serial 4
+# The release tool refuses to sign a file past its day: this one is dated back and signed by hand.
+database_only expired "$new_db" --serial 6
+sed -i 's|^\[update\]\r$|[update]\r\nexpires=01/01/2020\r|' "$served/expired/QV/qv_update.INF"
+openssl dgst -sha256 -sign "$key" -out "$served/expired/QV/qv_update.INF.sig" "$served/expired/QV/qv_update.INF"
 head -c 3000 /dev/urandom >"$served/damaged.hdb3"
 database_only damaged "$served/damaged.hdb3"
 make_folder actions "$(printf '%s\r\n' "[action]" 'msg=第一行\n第二行' "query=现在升级吗?")
@@ -80,19 +89,33 @@ KESTRUNE_UPDATE_OLD_DB=$(windows_path "$old_db")
 KESTRUNE_UPDATE_NEW_DB=$(windows_path "$new_db")
 KESTRUNE_UPDATE_NEW_EXE=$(windows_path "$e2e/new/Kestrune.exe")
 
+# The update remembers the highest serial it accepted in QVUPDATE.INI in the user's documents
+# folder. The runs start with none remembered, and the user's file is put back at the end.
+prefix_drive="${KESTRUNE_WINEPREFIX:-$root/build/wineprefix}/drive_c"
+documents="$prefix_drive/users/${USER:-$(id -un)}/Documents"
+[ -d "$documents" ] || { echo "FAIL: no documents folder $documents in the prefix"; exit 1; }
+settings="$documents/QVUPDATE.INI"
+kept_settings="$served/QVUPDATE.INI.kept"
+[ -f "$settings" ] && mv "$settings" "$kept_settings"
+put_settings_back() { rm -f "$settings"; [ -f "$kept_settings" ] && mv "$kept_settings" "$settings"; }
+trap put_settings_back EXIT
+
 status=0
 # Programs the test starts inherit Wine's standard error: keep it off ctest's pipe.
 wine_run "$e2e/test_update_window.exe" 2>/dev/null || status=1
+rm -f "$settings"  # the window's last test accepted serial 5
 
 # qxcli update in an installation of its own: the database is replaced, the program is left to
 # the window, and every failure leaves the database as it was.
-prefix_drive="${KESTRUNE_WINEPREFIX:-$root/build/wineprefix}/drive_c"
 install="$prefix_drive/kestrune-qxcli-update"
 fail() { echo "FAIL: $*"; status=1; }
 run_qxcli() {  # FOLDER [--yes]: prints qxcli's output, sets code
   rm -rf "$install" && mkdir -p "$install"
   cp "$e2e/console/qxcli.exe" "$old_db" "$install/"
   cp "$e2e/Kestrune.exe" "$install/Kestrune.exe"
+  run_qxcli_again "$@"
+}
+run_qxcli_again() {  # FOLDER [--yes]: in the installation the last run left
   code=0
   output=$(wine_run 'C:\kestrune-qxcli-update\qxcli.exe' --utf8 update --url "$base/$1/QV/qv_update.INF" "${@:2}" 2>&1) || code=$?
 }
@@ -124,6 +147,20 @@ run_qxcli database --yes
 expect "qxcli database" 0 "$new_db" "^placed: .*REZ.hdb3" "^database replaced: "
 run_qxcli current --yes
 expect "qxcli current" 0 "$old_db" "^no update"
+# Every file so far had serial 1. A newer one is accepted; an older one replayed after it is
+# refused before anything is fetched, and so is one past its day; the newer one fetched again
+# is still good, and the refused serial 6 was not remembered.
+run_qxcli newer --yes
+expect "qxcli newer" 0 "$new_db" "^placed: .*REZ.hdb3"
+run_qxcli_again replayed --yes
+expect "qxcli replayed after newer" 6 "$new_db" "^升级控制文件比已接受过的旧, 已拒绝: 序号 4 低于已接受的 5" \
+  "^stopped: 升级控制文件比已接受过的旧, 已拒绝: 序号 4 低于已接受的 5, 本次升级未做任何改动"
+grep -q "^downloaded: .*REZ" <<<"$output" && fail "qxcli replayed: the database was downloaded"$'\n'"$output"
+run_qxcli expired --yes
+expect "qxcli expired" 7 "$old_db" "^升级控制文件已过期, 已拒绝: expires=01/01/2020" "^stopped: "
+grep -q "^downloaded: .*REZ" <<<"$output" && fail "qxcli expired: the database was downloaded"$'\n'"$output"
+run_qxcli newer --yes
+expect "qxcli newer again" 0 "$new_db" "^placed: .*REZ.hdb3"
 rm -rf "$install"
 [ "$status" -eq 0 ] && echo "update end to end: passed"
 exit "$status"

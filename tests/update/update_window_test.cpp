@@ -1,8 +1,9 @@
 // The online update through the window, as a user meets it: Kestrune.exe 1.0.0.0 with the old
 // database is pointed at update folders on a local server (update_end_to_end.sh makes them with
 // the release tool). A good folder replaces the database and the program, which starts again as
-// 1.0.1.0 with the new catalogue; a tampered file, a wrong signature and a file cut short each
-// leave the installed program and database byte-identical and say why.
+// 1.0.1.0 with the new catalogue; a tampered file, a wrong signature, a file cut short, and an
+// older or expired control file each leave the installed program and database byte-identical
+// and say why.
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -219,4 +220,37 @@ TEST(nothing_newer_shows_the_empty_list_message_and_no_success) {
     CHECK(window.MessageBoxes().empty());
     CHECK_EQ(window.Text(ID_RMO_QX_Update_Info), "");
     CheckClosesNormally(window);
+}
+
+// Last, since it leaves serial 5 remembered: a newer database is accepted, then an older signed
+// control file replayed after it and one past its day each stop the run before anything is
+// fetched, with their own line in the log, and the newer database stays.
+TEST(a_replayed_older_or_an_expired_control_file_stops_the_run_with_its_own_line_in_the_log) {
+    KestruneCopy copy(OldPackage());
+    {
+        KestruneWindow window(copy, "--update-url " + ControlFileUrl("newer"));
+        StartUpdate(window);
+        AnswerMessage(window, kDownloadQuestion, IDYES);
+        AnswerMessage(window, window.WaitForMessageBox(kRunTimeout), kUpdated, IDOK);
+        WaitForRunEnd(window);
+        CheckClosesNormally(window);
+    }
+    const struct {
+        const char* folder;
+        const char* line;
+    } cases[] = {
+        {"replayed", "升级已停止:  升级控制文件比已接受过的旧, 已拒绝: 序号 4 低于已接受的 5, 本次升级未做任何改动"},
+        {"expired", "升级已停止:  升级控制文件已过期, 已拒绝: expires=01/01/2020, 本次升级未做任何改动"},
+    };
+    for (const auto& row : cases) {
+        CONTEXT(row.folder);
+        KestruneWindow window(copy, "--update-url " + ControlFileUrl(row.folder));
+        StartUpdate(window);
+        WaitForRunEnd(window);
+        CHECK(window.MessageBoxes().empty());  // no download question, no success
+        CHECK_EQ(window.Text(ID_RMO_QX_Update_Info), std::string(row.line) + "\r\n");
+        window.Picture(std::string("refused_") + row.folder);
+        CHECK(FileBytes(copy.Folder() + "REZ.hdb3") == FileBytes(NewPackage()));
+        CheckClosesNormally(window);
+    }
 }

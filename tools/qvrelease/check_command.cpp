@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "commands.h"
+#include "release_age.h"
 #include "release_crypto.h"
 #include "release_files.h"
 #include "release_folder.h"
@@ -42,6 +43,9 @@ int CheckCommand(const std::string& folder, const std::string& public_key_pem) {
     const std::string control_text = FileBytes(PathInFolder(folder, kControlFileName));
     int faults = 0;
     if (!Report(kSignatureFileName, SignatureFault(folder, control_text, key))) ++faults;
+    std::string age;
+    const std::string age_fault = AgeFault(control_text, TodayInUtc(), &age);
+    if (!Report(age, age_fault)) ++faults;
     for (const ReleaseEntry& entry : ReadReleaseEntries(control_text))
         if (!Report(entry.Label(), EntryFault(folder, entry))) ++faults;
     if (faults > 0) {

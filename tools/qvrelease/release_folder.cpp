@@ -14,9 +14,6 @@ const char kSignatureFileName[] = "qv_update.INF.sig";
 
 namespace {
 
-const char kSha256Key[] = "SHA256";
-const char kFileSizeKey[] = "FILESIZE";
-
 // One line of the control file, looked at with the program's own rules.
 struct ControlLine {
     std::string text;           // as it stands, with its line ending
@@ -66,11 +63,9 @@ std::string LineEnding(const std::string& line) {
     return !line.empty() && line.back() == '\n' ? "\n" : "";
 }
 
-std::string FactLine(const ReleaseEntry& entry, const std::string& key) {
-    return key == kSha256Key ? "sha256=" + entry.sha256 : "filesize=" + std::to_string(entry.file_size);
-}
-
 }  // namespace
+
+std::string KeyValue::Line() const { return key + "=" + value; }
 
 std::string ReleaseEntry::Section() const { return "[file" + std::to_string(number) + "]"; }
 std::string ReleaseEntry::Label() const { return Section() + " " + name; }
@@ -105,17 +100,22 @@ std::vector<ReleaseEntry> ReadReleaseEntries(const std::string& control_text) {
     return entries;
 }
 
-std::string WithFileFacts(const std::string& control_text, const std::vector<ReleaseEntry>& entries) {
+std::string WithSectionValues(const std::string& control_text, const std::vector<SectionValues>& sections) {
     const std::string file_ending = control_text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-    std::map<std::string, const ReleaseEntry*> by_section;
-    for (const ReleaseEntry& entry : entries) by_section["FILE" + std::to_string(entry.number)] = &entry;
+    std::map<std::string, const SectionValues*> by_section;
+    for (const SectionValues& section : sections) by_section[update::UpperAscii(section.section)] = &section;
+    const auto is_set = [](const SectionValues& section, const std::string& name) {
+        for (const KeyValue& value : section.values)
+            if (update::UpperAscii(value.key) == name) return true;
+        return false;
+    };
 
-    // The program reads a section where it first appears: only there are the facts filled.
+    // The program reads a section where it first appears: only there are the values set.
     const std::vector<ControlLine> lines = ControlLines(control_text);
-    std::vector<const ReleaseEntry*> owner(lines.size(), nullptr);
-    std::map<const ReleaseEntry*, size_t> last_line;  // the header or the section's last key
+    std::vector<const SectionValues*> owner(lines.size(), nullptr);
+    std::map<const SectionValues*, size_t> last_line;  // the header or the section's last key
     std::set<std::string> sections_seen;
-    const ReleaseEntry* current = nullptr;
+    const SectionValues* current = nullptr;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].opens_section) {
             const auto found = by_section.find(lines[i].name);
@@ -127,24 +127,47 @@ std::string WithFileFacts(const std::string& control_text, const std::vector<Rel
     }
 
     std::string result;
-    std::set<std::pair<const ReleaseEntry*, std::string>> filled;
+    std::set<std::pair<const SectionValues*, std::string>> filled;
+    const auto end_line = [&] {
+        if (!result.empty() && result.back() != '\n') result += file_ending;
+    };
+    const auto add_missing = [&](const SectionValues& section) {
+        for (const KeyValue& value : section.values) {
+            if (!filled.insert({&section, update::UpperAscii(value.key)}).second) continue;
+            end_line();
+            result += value.Line() + file_ending;
+        }
+    };
     for (size_t i = 0; i < lines.size(); ++i) {
-        const ReleaseEntry* entry = owner[i];
+        const SectionValues* section = owner[i];
         const std::string& name = lines[i].name;
-        if (entry && !lines[i].opens_section && (name == kSha256Key || name == kFileSizeKey)) {
+        if (section && !lines[i].opens_section && is_set(*section, name)) {
             // Replaced where it stands; a repeat of the key is dropped with its stale value.
-            if (filled.insert({entry, name}).second) result += FactLine(*entry, name) + LineEnding(lines[i].text);
+            if (filled.insert({section, name}).second) {
+                for (const KeyValue& value : section->values)
+                    if (update::UpperAscii(value.key) == name) result += value.Line() + LineEnding(lines[i].text);
+            }
         } else {
             result += lines[i].text;
         }
-        if (entry && last_line[entry] == i) {
-            for (const char* key : {kSha256Key, kFileSizeKey}) {
-                if (!filled.insert({entry, key}).second) continue;
-                if (!result.empty() && result.back() != '\n') result += file_ending;
-                result += FactLine(*entry, key) + file_ending;
-            }
-        }
+        if (section && last_line[section] == i) add_missing(*section);
     }
+    // A section the text lacks is added at its end.
+    for (const SectionValues& section : sections) {
+        if (sections_seen.count(update::UpperAscii(section.section))) continue;
+        end_line();
+        result += "[" + section.section + "]" + file_ending;
+        add_missing(section);
+    }
+    return result;
+}
+
+std::string WithFileFacts(const std::string& control_text, const std::vector<ReleaseEntry>& entries) {
+    std::vector<SectionValues> sections;
+    for (const ReleaseEntry& entry : entries)
+        sections.push_back({"file" + std::to_string(entry.number),
+                            {{"sha256", entry.sha256}, {"filesize", std::to_string(entry.file_size)}}});
+    const std::string result = WithSectionValues(control_text, sections);
 
     const std::vector<ReleaseEntry> read_back = ReadReleaseEntries(result);
     for (const ReleaseEntry& entry : entries) {

@@ -26,6 +26,22 @@ struct ReleaseEntry {
 // byte-order mark (the program reads code page 936 and would not see the first section).
 std::vector<ReleaseEntry> ReadReleaseEntries(const std::string& control_text);
 
+// One key of a section and the value the release tool gives it.
+struct KeyValue {
+    std::string key, value;
+    std::string Line() const;  // "key=value"
+};
+struct SectionValues {
+    std::string section;  // as a missing section's header is written: "update", "file1"
+    std::vector<KeyValue> values;
+};
+
+// The control text with the values set where the program reads them: in the first appearance
+// of their section, replaced where the key stands (a repeat of it dropped), added after the
+// section's last key otherwise; a missing section is added at the end. Every other line,
+// comment and line ending stays.
+std::string WithSectionValues(const std::string& control_text, const std::vector<SectionValues>& sections);
+
 // The control text with sha256= and filesize= of each entry set from entries: replaced where
 // the first appearance of the section has them, added after its last key otherwise. Every
 // other line, comment and line ending stays. Throws std::runtime_error when the program would

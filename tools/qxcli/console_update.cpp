@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int kDone = 0, kUpdateFailed = 4;
+// A signed control file refused for its age: a replayed older one, or one past its day.
+constexpr int kControlFileReplayed = 6, kControlFileExpired = 7;
 
 class ConsoleUpdateHost : public update::UpdateHost {
 public:
@@ -62,11 +64,19 @@ int RunConsoleUpdate(const ConsoleUpdateOptions& options, const std::function<vo
         print("program component left to the window: " + name + " (start Kestrune.exe and choose 升级 to replace the program)");
     for (const update::FailedFile& file : outcome.failed) print("failed: " + file.name + ": " + file.reason);
     for (const std::string& path : outcome.placed) print("placed: " + path);
-    if (!outcome.stopped.empty() && !outcome.control_file_trusted) return kUpdateFailed;
-    if (!outcome.control_file_trusted) {
-        print("failed: no control file");
-        return kUpdateFailed;
+    switch (outcome.control_file) {
+        case update::ControlFileStatus::kReplayed:
+            return kControlFileReplayed;
+        case update::ControlFileStatus::kExpired:
+            return kControlFileExpired;
+        case update::ControlFileStatus::kTrusted:
+            break;
+        default:
+            if (outcome.stopped.empty()) print("failed: no control file");
+            return kUpdateFailed;
     }
+    // A run stopped after the control file was trusted (a folder token or the log) did not finish.
+    if (!outcome.stopped.empty()) return kUpdateFailed;
     if (outcome.declined) {
         print("declined: nothing was downloaded (answer with --yes)");
         return kDone;

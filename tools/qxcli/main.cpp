@@ -4,6 +4,8 @@
 // on stderr), a restore that left items or a dry run that would (each named, counted in the last
 // line), or an update that did not place every file it selected, 5 a clean-up that is complete
 // once the machine restarts (items in use are scheduled for deletion at restart; counted on stderr).
+// update: 6 a signed control file older than one accepted before (a replay), 7 one past its
+// expiry day; nothing was downloaded or replaced.
 // trace: 0 written, 2 usage error or no catalogue name, 3 not written, 4 the installer did not
 // start, or timed out or failed (the source is written all the same, saying so).
 #include <objbase.h>
