@@ -37,6 +37,12 @@ public:
     // A key (root "HKLM", "HKCU", "HKU" or "HKCR"); values may always go, but for the shared-DLL
     // counts, which the registry probes keep themselves.
     SafetyVerdict CheckRegistryKey(const std::string& root_text, const std::string& key_path) const;
+    // Where a restore would put back a file or folder: judged by the machine's protections only
+    // (protected folders, volume roots, the host's file system under Wine, Windows' own files),
+    // not by the rule of other programs' files, since what comes back was the program's own. A
+    // file is judged by the backup's copy (copy_path), which is what would be written.
+    SafetyVerdict CheckRestoredFile(const std::string& path, const std::string& copy_path) const;
+    SafetyVerdict CheckRestoredFolder(const std::string& path) const;
     // A running process by its image name and, when known, the full path of its image.
     SafetyVerdict CheckProcess(const std::string& name, const std::string& image_path) const;
 
@@ -51,6 +57,10 @@ private:
     SafetyVerdict CheckOtherPrograms(const std::string& canonical) const;
     // A file of Windows' own or of another program.
     SafetyVerdict CheckOwnership(const std::string& canonical, const std::string& path) const;
+    // A file of Windows' own: by its name and place, by the system's file protection at path, and
+    // by the maker of the file at content_path.
+    SafetyVerdict CheckSystemFile(const std::string& canonical, const std::string& path,
+                                  const std::string& content_path) const;
 
     bool refreshed_ = false;
     StringList protected_folders_;

@@ -2,7 +2,8 @@
 // a key with every value type and a value of another key are backed up and removed in a
 // clean-up's order, then put back byte for byte, last removed first. What is there again is left
 // as it is, a dry run writes nothing, damaged manifest lines and copies are named, the backup
-// itself never changes, and each registry view gets back its own keys only.
+// itself never changes, each registry view gets back its own keys only, and a backup whose
+// clean-up stopped while writing its manifest gives back what it lists.
 #include <windows.h>
 
 #include <optional>
@@ -142,7 +143,6 @@ std::string CleanUpEverything() {
                                        "Lone value", RegistryView::kDefault, &failure);
     DeleteValue(HKEY_CURRENT_USER, kOtherKey, 0, L"Lone value");
     removed(index, true, "lone value");
-    CHECK(store->WriteManifest(&failure));
     return store->Folder();
 }
 
@@ -278,8 +278,8 @@ TEST(damaged_manifest_lines_and_copies_are_named_and_the_rest_comes_back) {
     const Restore restore = RunRestore(backup, false);
     CHECK_EQ(restore.lines,
              (std::vector<std::string>{
-                 "未能恢复: manifest.txt 第 8 行 (\"..\\0001.file\" is not the name of a file's copy)",
-                 "未能恢复: manifest.txt 第 7 行 (4 fields, not KIND, VIEW, STORED, OUTCOME and LOCATION)",
+                 "未能恢复: manifest.txt 第 14 行 (\"..\\0001.file\" is not the name of a file's copy)",
+                 "未能恢复: manifest.txt 第 13 行 (4 fields, not KIND, VIEW, STORED, OUTCOME and LOCATION)",
                  "未能恢复: " + kOtherKeyLocation + "|Lone value (0006.reg: the copy holds " + kOtherKeyLocation +
                      "|Elsewhere, not " + kOtherKeyLocation + "|Lone value)",
                  "未能恢复: " + kKeyLocation + " (0005.reg: line 6: dword: needs one to eight hex digits)",
@@ -302,6 +302,33 @@ TEST(damaged_manifest_lines_and_copies_are_named_and_the_rest_comes_back) {
     CHECK_EQ(empty.lines.size(), size_t(2));
     CHECK(empty.lines[0].find("未能恢复: " + std::string(kBackupRoot) + "\\no such backup (cannot read ") == 0);
     CHECK_EQ(empty.lines[1], "恢复完成: 已恢复 0 项, 未恢复 1 项");
+    RemoveEverything();
+}
+
+// The clean-up stopped while it wrote the key's line: what the manifest lists before it comes
+// back, the torn line is noted and counts neither way.
+TEST(a_torn_last_line_is_ignored_with_a_note_and_what_is_listed_before_it_comes_back) {
+    PlantEverything();
+    const std::vector<std::string> before = World();
+    const std::string backup = CleanUpEverything();
+    const std::string manifest = FileBytes(backup + "manifest.txt");
+    const size_t key_line = manifest.find("key\tdefault\t0005.reg");
+    CHECK(key_line != std::string::npos);
+    if (key_line == std::string::npos) return;
+    // Its own lines, in the order they were written: the key's line was the ninth.
+    WriteBytes(backup + "manifest.txt", manifest.substr(0, key_line + 20));
+
+    const Restore restore = RunRestore(backup, false);
+    CHECK_EQ(restore.lines, (std::vector<std::string>{
+                                "已忽略: manifest.txt 第 9 行未写完 (清理中途停止), 其项目未被删除",
+                                "已恢复注册表: " + kKeyLocation + "|Late value",
+                                "已恢复文件: " + kLone,
+                                "已恢复目录: " + kApp,
+                                "已恢复文件: " + kInner,
+                                "恢复完成: 已恢复 4 项, 未恢复 0 项",
+                            }));
+    CheckCounts(restore.counts, 4, 0);
+    CHECK_EQ(Without(World(), {"key ", "other "}), Without(before, {"key ", "other "}));
     RemoveEverything();
 }
 
@@ -350,7 +377,6 @@ TEST(registry_items_come_back_in_their_own_view_only) {
         CHECK(store->BackUpRegistryKey(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", "SOFTWARE\\KestruneRestoreViews", view,
                                        &failure) >= 0);
         DeleteKeyTree(HKEY_LOCAL_MACHINE, key, own);
-        CHECK(store->WriteManifest(&failure));
         CHECK(KeySnapshot(HKEY_LOCAL_MACHINE, key, own).empty());
 
         const Restore restore = RunRestore(store->Folder(), false);
