@@ -39,6 +39,18 @@ bool CopyFileToDisk(const std::string& from, const std::string& to) {
     return CopyFileA(from.c_str(), to.c_str(), TRUE) && FlushToDisk(to);
 }
 
+// A junction or symbolic link can be copied neither as a link (Wine makes none) nor through it
+// (that would copy what it leads to, perhaps far outside): an item that is or holds one gets no
+// copy, and so it is not deleted.
+bool RefuseLink(const std::string& path, std::string* failure) {
+    if (failure) *failure = "the backup cannot keep a link (junction or symbolic link): " + path;
+    return false;
+}
+
+bool IsLink(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 // A copy of the folder tree with the attributes of every file and folder.
 bool CopyTree(const std::string& source, const std::string& target, std::string* failure) {
     const DWORD attributes = GetFileAttributesA(source.c_str());
@@ -46,6 +58,7 @@ bool CopyTree(const std::string& source, const std::string& target, std::string*
         if (failure) *failure = ErrorText("cannot read the folder " + source);
         return false;
     }
+    if (IsLink(attributes)) return RefuseLink(source, failure);
     if (!CreateDirectoryA(target.c_str(), nullptr)) {
         if (failure) *failure = ErrorText("cannot create " + target);
         return false;
@@ -57,8 +70,7 @@ bool CopyTree(const std::string& source, const std::string& target, std::string*
             const std::string name = data.cFileName;
             if (name == "." || name == "..") continue;
             const std::string from = source + "\\" + name, to = target + "\\" + name;
-            // A link is recorded as what it is, never followed out of the folder.
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+            if (IsLink(data.dwFileAttributes)) return RefuseLink(from, failure);
             const bool copied = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? CopyTree(from, to, failure)
                                                                                    : CopyFileToDisk(from, to);
             if (!copied) {
@@ -209,6 +221,10 @@ int BackupStore::Add(BackupKind kind, const std::string& location, RegistryView 
 
 int BackupStore::BackUpFile(const std::string& path, std::string* failure) {
     const std::string stored = NextStoredName(".file");
+    if (IsLink(GetFileAttributesA(AccessPathOf(path).c_str()))) {
+        RefuseLink(path, failure);
+        return -1;
+    }
     if (!CopyFileToDisk(AccessPathOf(path), folder_ + stored)) {
         if (failure) *failure = ErrorText("cannot copy " + path + " into the backup");
         DeleteFileA((folder_ + stored).c_str());
