@@ -68,22 +68,36 @@ std::string KestruneDataFolder() {
     return JoinPath(common, "Kestrune");
 }
 
-bool RestrictToAdministrators(const std::string& folder, std::string* failure) {
+BackupFolderAccess::BackupFolderAccess() {
     WellKnownSid administrators(WinBuiltinAdministratorsSid), system(WinLocalSystemSid), users(WinBuiltinUsersSid);
-    if (!administrators.Get() || !system.Get() || !users.Get())
-        return Refuse(failure, ErrorText("cannot name the Administrators, SYSTEM and Users"));
+    if (!administrators.Get() || !system.Get() || !users.Get()) {
+        failure_ = ErrorText("cannot name the Administrators, SYSTEM and Users");
+        return;
+    }
     EXPLICIT_ACCESSA entries[] = {Grant(administrators.Get(), GENERIC_ALL), Grant(system.Get(), GENERIC_ALL),
                                   Grant(users.Get(), GENERIC_READ | GENERIC_EXECUTE)};
-    LocalMemory<PACL> acl;
-    const DWORD made = SetEntriesInAclA(3, entries, nullptr, acl.Receive());
-    if (made != ERROR_SUCCESS) return Refuse(failure, ErrorText("cannot build the access list of " + folder, made));
+    const DWORD made = SetEntriesInAclA(3, entries, nullptr, &acl_);
+    if (made != ERROR_SUCCESS) {
+        acl_ = nullptr;
+        failure_ = ErrorText("cannot build the access list", made);
+        return;
+    }
+    InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorDacl(&descriptor_, TRUE, acl_, FALSE);
+    SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+}
+
+BackupFolderAccess::~BackupFolderAccess() {
+    if (acl_) LocalFree(acl_);
+}
+
+bool RestrictToAdministrators(const std::string& folder, std::string* failure) {
+    BackupFolderAccess access;
+    WellKnownSid administrators(WinBuiltinAdministratorsSid);
+    if (!access.IsValid()) return Refuse(failure, access.Failure());
 
     // A folder made here has the access from the start; one that was there gets it now.
-    SECURITY_DESCRIPTOR descriptor;
-    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-    SetSecurityDescriptorDacl(&descriptor, TRUE, acl.Get(), FALSE);
-    SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
-    SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, access.Descriptor(), FALSE};
     const std::string path = WithoutTrailingSeparators(folder);
     const size_t parent = LastSeparator(path);
     if (parent != std::string::npos) CreateDirectories(path.substr(0, parent));
@@ -95,7 +109,7 @@ bool RestrictToAdministrators(const std::string& folder, std::string* failure) {
     const DWORD set = SetNamedSecurityInfoA(name.data(), SE_FILE_OBJECT,
                                             OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
                                                 PROTECTED_DACL_SECURITY_INFORMATION,
-                                            administrators.Get(), nullptr, acl.Get(), nullptr);
+                                            administrators.Get(), nullptr, access.Acl(), nullptr);
     if (set != ERROR_SUCCESS) return Refuse(failure, ErrorText("cannot restrict the access to " + path, set));
     return true;
 }

@@ -13,6 +13,27 @@
 // %ProgramData%\Kestrune (the all-users application data folder); empty when unknown.
 std::string KestruneDataFolder();
 
+// The access list above, passed on to everything in a folder, in a security descriptor that
+// protects it from inheritance.
+class BackupFolderAccess {
+public:
+    BackupFolderAccess();
+    ~BackupFolderAccess();
+    BackupFolderAccess(const BackupFolderAccess&) = delete;
+    BackupFolderAccess& operator=(const BackupFolderAccess&) = delete;
+
+    // False, with the reason, when the list could not be built.
+    bool IsValid() const { return acl_ != nullptr; }
+    const std::string& Failure() const { return failure_; }
+    PACL Acl() const { return acl_; }
+    PSECURITY_DESCRIPTOR Descriptor() { return &descriptor_; }
+
+private:
+    PACL acl_ = nullptr;
+    SECURITY_DESCRIPTOR descriptor_ = {};
+    std::string failure_;
+};
+
 // Creates the folder (and those above it) when missing, then gives it the access above,
 // protected from inheritance and passed on to everything in it, and the Administrators as its
 // owner. False with the reason.

@@ -192,7 +192,7 @@ TEST(outcome_lines_complete_their_items_and_an_earlier_manifest_reads_the_same) 
         {5, 7, "", "the line ends before its line end"},
     };
     for (const auto& row : expected) {
-        CONTEXT(row.number);
+        CONTEXT(std::to_string(row.number));
         CHECK_EQ(lines[row.index].number, row.number);
         CHECK_EQ(lines[row.index].fault, row.fault);
         if (*row.fault == '\0') CHECK_EQ(lines[row.index].entry.outcome, row.outcome);
@@ -200,7 +200,7 @@ TEST(outcome_lines_complete_their_items_and_an_earlier_manifest_reads_the_same) 
     CHECK(lines[5].torn);
     for (size_t i = 0; i < 3; ++i) {
         const size_t same = i == 0 ? 0 : i == 1 ? 1 : 4;
-        CONTEXT(i);
+        CONTEXT(std::to_string(i));
         CHECK_EQ(earlier_lines[i].entry.location, lines[same].entry.location);
         CHECK_EQ(earlier_lines[i].entry.outcome, lines[same].entry.outcome);
     }

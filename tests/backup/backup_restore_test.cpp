@@ -332,6 +332,48 @@ TEST(a_torn_last_line_is_ignored_with_a_note_and_what_is_listed_before_it_comes_
     RemoveEverything();
 }
 
+// A backup planted by someone else, naming places a clean-up never deletes (System32 itself, a
+// system file, the Run key): the safety rules refuse each, and nothing is written there.
+TEST(a_planted_backup_naming_protected_places_writes_nothing_there) {
+    DeleteFolderTree(kBackupRoot);
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    const std::string system32 = std::string(windows) + "\\System32", ini = std::string(windows) + "\\win.ini";
+    const std::string run = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    const std::string planted = std::string(kBackupRoot) + "\\2026-01-01 10-00-00 planted\\";
+    CreateDirectories(planted + "0001.folder");
+    WriteBytes(planted + "0001.folder\\kestrune-planted.dll", "planted");
+    WriteBytes(planted + "0002.file", "[planted]");
+    std::string failure;
+    CHECK(WriteRegFile(planted + "0003.reg", RegistryView::kDefault,
+                       L"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]\r\n"
+                       L"\"KestrunePlanted\"=\"C:\\\\planted.exe\"\r\n",
+                       &failure));
+    const std::string ini_before = FileBytes(ini);
+    WriteBytes(planted + "manifest.txt", "folder\tdefault\t0001.folder\tbacked up\t" + system32 + "\r\n" +
+                                             "file\tdefault\t0002.file\tbacked up\t" + ini + "\r\n" +
+                                             "key\tdefault\t0003.reg\tbacked up\t" + run + "\r\n");
+
+    const Restore restore = RunRestore(planted, false);
+    CheckCounts(restore.counts, 0, 3);
+    const char refused[] = " (受保护的位置, 清理不会删除这里, 恢复也不写入: ";
+    const std::string items[] = {run, ini, system32};
+    CHECK_EQ(restore.lines.size(), size_t(4));
+    for (size_t i = 0; i < 3 && i < restore.lines.size(); ++i) {
+        CONTEXT(items[i]);
+        CHECK_EQ(restore.lines[i].substr(0, std::string("未能恢复: " + items[i] + refused).size()),
+                 "未能恢复: " + items[i] + refused);
+    }
+    CHECK(GetFileAttributesA((system32 + "\\kestrune-planted.dll").c_str()) == INVALID_FILE_ATTRIBUTES);
+    CHECK_EQ(FileBytes(ini), ini_before);
+    HKEY key = nullptr;
+    CHECK_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_READ, &key),
+             ERROR_SUCCESS);
+    CHECK(RegQueryValueExA(key, "KestrunePlanted", nullptr, nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND);
+    if (key) RegCloseKey(key);
+    DeleteFolderTree(kBackupRoot);
+}
+
 namespace {
 
 // The view Windows keeps apart from the one a backup's view opens, under HKLM\SOFTWARE. A 64-bit

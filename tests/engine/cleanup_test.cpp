@@ -259,3 +259,32 @@ TEST(ARetargetedUserKeyIsBackedUpWhereItWasAndComesBack) {
     RegDeleteKeyA(HKEY_USERS, local.c_str());
     RegDeleteKeyA(HKEY_USERS, (hive + "\\Software\\KestruneRetargetVendor").c_str());
 }
+
+// A backup can keep no link (Wine makes none, and a copy through it would copy what it leads to):
+// a folder that is a link or holds one gets no copy, so it stays whole, and so does the link's
+// target.
+TEST(CleanupKeepsLinksItCannotCopy) {
+    EngineFixture f;
+    f.ConnectAllSlots();
+    ScratchFolder drive("C:\\", "KestruneEngineLinks");
+    drive.MakeFolders({"App\\bin", "Elsewhere"});
+    drive.MakeFiles({"App\\bin\\tool.exe", "Elsewhere\\keep.txt"});
+    const bool linked = drive.MakeDirectoryLink("App\\shared", drive / "Elsewhere");
+    CHECK(linked);
+    if (!linked) return;
+    CleanupSelection selection;
+    selection.related_dirs = FoundItems({drive / "App\\shared", drive / "App"});
+    f.engine.BackupRoot = drive.Path() + "\\Backups";
+    FillCleanupLists(f.engine, selection);
+    f.engine.BeginBackup(-1, "SW");
+    f.engine.CleanRelatedDir();
+    f.engine.EndBackup();
+    const std::string reason = "the backup cannot keep a link (junction or symbolic link): " + drive / "App\\shared";
+    CHECK_EQ(Slots().texts["clean"], (StringList{"未能备份, 未清理: " + drive / "App\\shared" + " (" + reason + ")",
+                                                 "未能备份, 未清理: " + drive / "App" + " (" + reason + ")"}));
+    for (const char* kept : {"App\\bin\\tool.exe", "App\\shared\\keep.txt", "Elsewhere\\keep.txt"}) {
+        CONTEXT(kept);
+        CHECK(FileExists(drive / kept));
+    }
+    CHECK_EQ(ReadWholeFileText(f.engine.LastBackupFolder() + "manifest.txt"), "");
+}
