@@ -29,13 +29,14 @@ SafetyVerdict CheckRestoredRegistryItem(const SafetyGuard& guard, const std::str
     return guard.CheckRegistryKey(parsed.root_text, parsed.key_path);
 }
 
-// The item a .reg copy's first section (and value) names, as "ROOT|key" or "ROOT|key|value".
+// The item a .reg copy's first section (and value) names, as "ROOT|key" or "ROOT|key|"value"".
 std::string RegistryItemOf(const RegSection& section, bool value) {
     std::string root = "?";
     for (const char* abbreviation : {"HKLM", "HKCU", "HKU", "HKCR"})
         if (FindRegistryRoot(abbreviation)->key == section.root) root = abbreviation;
     std::string item = root + "|" + AnsiFromWide(section.sub_key);
-    if (value) item += "|" + AnsiFromWide(section.values[0].name);
+    // Quoted, so that the default value ("") and a name holding "|" stay one value name.
+    if (value) item += "|\"" + AnsiFromWide(section.values[0].name) + "\"";
     return item;
 }
 
