@@ -142,7 +142,7 @@ public:
             case BackupKind::kFile: return RestoreFile(line.entry);
             case BackupKind::kFolder: return RestoreFolder(line.entry);
             case BackupKind::kRegistryKey:
-            case BackupKind::kRegistryValue: return RestoreRegistry(line.entry);
+            case BackupKind::kRegistryValue: return RestoreRegistry(line.entry, line.entry.outcome == kBackedUp);
         }
     }
 
@@ -203,7 +203,9 @@ private:
         for (const std::string& path : tree.existing) ReportThere(path);
     }
 
-    void RestoreRegistry(const BackupEntry& entry) {
+    // A key whose clean-up stopped at it (no outcome followed its line) may be there in part: it
+    // gets back what it is missing, as a folder does.
+    void RestoreRegistry(const BackupEntry& entry, bool stopped_there) {
         // Registry locations are spelled as the 64-bit view names them (Wow6432Node for the 32-bit
         // half), so the location alone says where an item lives.
         const std::string item = entry.location;
@@ -216,6 +218,11 @@ private:
         const RegSection& section = file.sections[0];
         const SafetyVerdict verdict = CheckRestoredRegistryItem(guard_, RegistryItemOf(section, !key));
         if (!verdict.allowed) return Failed(item, kGuardRefused + verdict.reason);
+        if (key && stopped_there && RegKeyPresent(section, entry.view)) {
+            int added = 0;
+            if (!ImportMissingParts(file, entry.view, dry_run_, added, &reason)) return Failed(item, reason);
+            return added == 0 ? ThereAlready(item) : Restored("已恢复注册表: ", item);
+        }
         if (key ? RegKeyPresent(section, entry.view) : RegValuePresent(section, section.values[0], entry.view))
             return ThereAlready(item);
         if (!dry_run_ && !ImportRegFile(file, entry.view, &reason)) return Failed(item, reason);

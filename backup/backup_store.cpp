@@ -203,7 +203,7 @@ std::string BackupStore::NextStoredName(const std::string& extension) {
 
 int BackupStore::Add(BackupKind kind, const std::string& location, RegistryView view, const std::string& stored,
                      std::string* failure) {
-    const BackupEntry entry{kind, location, view, stored, "backed up"};
+    const BackupEntry entry{kind, location, view, stored, kBackedUp};
     // A line end inside a name (a registry name may hold one) would split the item's line in two.
     const bool one_line = location.find_first_of("\r\n") == std::string::npos;
     if (!one_line && failure) *failure = "the name holds a line end, which the manifest cannot record";

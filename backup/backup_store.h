@@ -18,12 +18,15 @@
 
 enum class BackupKind { kFile, kFolder, kRegistryKey, kRegistryValue };
 
+// An item's outcome until the clean-up has dealt with it: one that keeps it was stopped there.
+constexpr char kBackedUp[] = "backed up";
+
 struct BackupEntry {
     BackupKind kind;
     std::string location;  // path, or ROOT\key, or ROOT\key|value
     RegistryView view = RegistryView::kDefault;
     std::string stored;    // the copy's name inside the backup folder
-    std::string outcome;   // "backed up", then what the clean-up did
+    std::string outcome;   // kBackedUp, then what the clean-up did
 };
 
 // %ProgramData%\Kestrune\Backups (the all-users application data folder).

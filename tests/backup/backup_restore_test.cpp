@@ -16,6 +16,7 @@
 #include "file_system.h"
 #include "item_snapshots.h"
 #include "registry_access.h"
+#include "reg_import.h"
 #include "registry_export.h"
 
 namespace {
@@ -329,6 +330,38 @@ TEST(a_torn_last_line_is_ignored_with_a_note_and_what_is_listed_before_it_comes_
                             }));
     CheckCounts(restore.counts, 4, 0);
     CHECK_EQ(Without(World(), {"key ", "other "}), Without(before, {"key ", "other "}));
+    RemoveEverything();
+}
+
+// The clean-up was killed while it deleted the key (its line has no outcome after it, and part of
+// the key is gone): the restore gives the key back what it is missing and changes nothing there.
+TEST(a_key_whose_deletion_was_cut_short_gets_back_what_it_is_missing) {
+    PlantEverything();
+    const std::vector<std::string> before = World();
+    const std::string backup = CleanUpEverything();
+    const std::string manifest = FileBytes(backup + "manifest.txt");
+    const size_t key_outcome = manifest.find("outcome\t0005.reg");
+    CHECK(key_outcome != std::string::npos);
+    if (key_outcome == std::string::npos) return;
+    WriteBytes(backup + "manifest.txt", manifest.substr(0, key_outcome));
+    // The key as the deletion left it: one sub-key gone, the rest there.
+    RegFile copy;
+    std::string failure;
+    CHECK(ReadRegFile(backup + "0005.reg", copy, &failure) && ImportRegFile(copy, RegistryView::kDefault, &failure));
+    DeleteKeyTree(HKEY_CURRENT_USER, kKey + L"\\子键", 0);
+    SetValue(HKEY_CURRENT_USER, kKey, 0, L"Count", REG_DWORD, {9, 9, 9, 9});  // changed since: left so
+
+    const Restore dry_run = RunRestore(backup, true);
+    CHECK_EQ(dry_run.lines.front(), "将恢复: " + kKeyLocation);
+    CHECK(KeySnapshot(HKEY_CURRENT_USER, kKey + L"\\子键", 0).empty());
+    const Restore restore = RunRestore(backup, false);
+    CHECK_EQ(restore.lines.front(), "已恢复注册表: " + kKeyLocation);
+    CheckCounts(restore.counts, 5, 0);
+    SetValue(HKEY_CURRENT_USER, kKey, 0, L"Count", REG_DWORD, {0xcd, 0xab, 0x34, 0x12});
+    CHECK_EQ(Without(World(), {"other "}), Without(before, {"other "}));
+    // Whole again, it is there: nothing more to give back.
+    const Restore again = RunRestore(backup, false);
+    CHECK_EQ(again.lines.front(), "已存在, 未覆盖: " + kKeyLocation);
     RemoveEverything();
 }
 
