@@ -1,8 +1,9 @@
 // Who may change the backups, under Wine: the access list the backup folders get (the
 // Administrators and SYSTEM in full, Users reading, protected from inheritance and passed on to
 // everything below), a folder made or taken over with it, and the owner rule a restore applies,
-// on real SIDs. Wine keeps no owners (it reports its user as every file's owner), so a folder
-// owned by another account can only be refused on Windows; the rule itself is checked here.
+// on real SIDs. Wine reports a file of its own Linux user as that user's and any other as
+// Anonymous Logon's; a backup owned by another Linux user is refused end to end
+// (tests/e2e/planted_backup.sh).
 #include <windows.h>
 
 #include <sddl.h>
