@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "file_system.h"
 #include "splitters.h"
@@ -71,7 +72,9 @@ std::vector<BackupSummary> ListBackups(const std::string& root) {
         backup.program = name.size() > kStampLength ? name.substr(kStampLength + 1) : "";
         const std::string folder = JoinPath(root, name);
         std::vector<ManifestLine> lines;
-        if (ReadManifest(folder, lines, nullptr)) backup.item_count = static_cast<int>(lines.size());
+        if (ReadManifest(folder, lines, nullptr))
+            backup.item_count = static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                                               [](const ManifestLine& line) { return !line.torn; }));
         backup.total_bytes = FolderTreeBytes(folder);
         backups.push_back(backup);
     }
@@ -137,22 +140,53 @@ bool ParseManifestLine(const std::string& text, BackupEntry& entry, std::string*
     return true;
 }
 
+namespace {
+
+// "outcome<TAB>STORED<TAB>OUTCOME": the outcome goes to the latest earlier item of that copy.
+void ApplyOutcome(const std::string& text, std::vector<ManifestLine>& lines, ManifestLine& line) {
+    const size_t stored_start = std::strlen(kManifestOutcomeKind) + 1, tab = text.find('\t', stored_start);
+    if (tab == std::string::npos) {
+        line.fault = "an outcome line without OUTCOME";
+        return;
+    }
+    const std::string stored = text.substr(stored_start, tab - stored_start);
+    for (auto item = lines.rbegin(); item != lines.rend(); ++item) {
+        if (item->fault.empty() && item->entry.stored == stored) {
+            item->entry.outcome = text.substr(tab + 1);
+            return;
+        }
+    }
+    line.fault = "an outcome of \"" + stored + "\", which no earlier line lists";
+}
+
+}  // namespace
+
 bool ReadManifest(const std::string& folder, std::vector<ManifestLine>& lines, std::string* failure) {
     const std::string path = JoinPath(folder, "manifest.txt");
     std::string text;
     if (!ReadWholeFile(path, text))
         return Refuse(failure, ErrorText("cannot read " + path));
     std::vector<ManifestLine> read;
+    int number = 0;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        const bool torn = end == std::string::npos;
+        if (torn) end = text.size();
         std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        ManifestLine manifest_line;
-        manifest_line.number = static_cast<int>(read.size()) + 1;
-        ParseManifestLine(line, manifest_line.entry, &manifest_line.fault);
-        read.push_back(manifest_line);
         start = end + 1;
+        ManifestLine manifest_line;
+        manifest_line.number = ++number;
+        if (torn) {
+            manifest_line.torn = true;
+            manifest_line.fault = "the line ends before its line end";
+        } else if (line.compare(0, std::strlen(kManifestOutcomeKind) + 1, std::string(kManifestOutcomeKind) + "\t") == 0) {
+            ApplyOutcome(line, read, manifest_line);
+            if (manifest_line.fault.empty()) continue;
+        } else {
+            ParseManifestLine(line, manifest_line.entry, &manifest_line.fault);
+        }
+        read.push_back(manifest_line);
     }
     lines = read;
     return true;

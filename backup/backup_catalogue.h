@@ -24,15 +24,18 @@ std::vector<BackupSummary> ListBackups(const std::string& root);
 std::string FindBackupFolder(const std::string& root, const std::string& id, std::string* failure);
 
 struct ManifestLine {
-    int number = 0;      // from 1
-    BackupEntry entry;   // what the line says, when fault is empty
+    int number = 0;      // the line's number in the file, from 1
+    BackupEntry entry;   // what the line says, with its outcome from a later line, when fault is empty
     std::string fault;   // why the line is no entry
+    bool torn = false;   // the last line, without its line end: written when the clean-up stopped
 };
 
 // One line without its line end: "KIND<TAB>VIEW<TAB>STORED<TAB>OUTCOME<TAB>LOCATION". False with
 // the fault when it is damaged.
 bool ParseManifestLine(const std::string& text, BackupEntry& entry, std::string* fault);
 
-// Every line of the folder's manifest.txt in order, damaged ones with their fault. False with
-// the reason when the manifest cannot be read.
+// Every item line of the folder's manifest.txt in order, each with the outcome a later
+// "outcome" line gives it; damaged lines with their fault. A last line without its line end is
+// returned as torn: its item's line was being written when the clean-up stopped, so the item was
+// not yet deleted. False with the reason when the manifest cannot be read.
 bool ReadManifest(const std::string& folder, std::vector<ManifestLine>& lines, std::string* failure);

@@ -5,13 +5,30 @@
 #include <vector>
 
 #include "backup_catalogue.h"
+#include "backup_folder_access.h"
 #include "file_system.h"
 #include "machine_views.h"
 #include "reg_import.h"
+#include "registry_item.h"
+#include "safety_guard.h"
+#include "win32/ansi_text.h"
 #include "win32/error_text.h"
 #include "win32/handles.h"
 
 namespace {
+
+const char kGuardRefused[] = "受保护的位置, 清理不会删除这里, 恢复也不写入: ";
+
+// The item a .reg copy's first section (and value) names, as "ROOT|key" or "ROOT|key|"value"".
+std::string RegistryItemOf(const RegSection& section, bool value) {
+    std::string root = "?";
+    for (const char* abbreviation : {"HKLM", "HKCU", "HKU", "HKCR"})
+        if (FindRegistryRoot(abbreviation)->key == section.root) root = abbreviation;
+    std::string item = root + "|" + AnsiFromWide(section.sub_key);
+    // Quoted, so that the default value ("") and a name holding "|" stay one value name.
+    if (value) item += "|\"" + AnsiFromWide(section.values[0].name) + "\"";
+    return item;
+}
 
 // Whether something is at the path; a file waiting to be deleted answers "access denied" and is
 // still there.
@@ -86,16 +103,36 @@ private:
 class Restorer {
 public:
     Restorer(const std::string& folder, bool dry_run, const RestoreReport& report)
-        : folder_(folder), dry_run_(dry_run), report_(report) {}
+        : folder_(folder), dry_run_(dry_run), report_(report) {
+        guard_.Refresh(StringList());
+    }
+
+    // A backup someone else could have made is no backup of ours: its folder and manifest must
+    // belong to the Administrators, SYSTEM or the user restoring (backup_folder_access.h).
+    bool IsTrusted() {
+        for (const std::string& path : {WithoutTrailingSeparators(folder_), folder_ + "manifest.txt"}) {
+            std::string owner;
+            // What is not there has nothing to restore; reading the manifest says so.
+            if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES || IsOwnedByTrustedAccount(path, &owner))
+                continue;
+            Failed(WithoutTrailingSeparators(folder_),
+                   "不是本机管理员、SYSTEM 或当前用户的备份, 不予恢复: " + path + " 的所有者是 " + owner);
+            return false;
+        }
+        return true;
+    }
 
     void Restore(const ManifestLine& line) {
+        // The clean-up stopped while it wrote this line, before it deleted the item.
+        if (line.torn)
+            return report_("已忽略: manifest.txt 第 " + std::to_string(line.number) + " 行未写完 (清理中途停止), 其项目未被删除");
         if (!line.fault.empty())
             return Failed("manifest.txt 第 " + std::to_string(line.number) + " 行", line.fault);
         switch (line.entry.kind) {
             case BackupKind::kFile: return RestoreFile(line.entry);
             case BackupKind::kFolder: return RestoreFolder(line.entry);
             case BackupKind::kRegistryKey:
-            case BackupKind::kRegistryValue: return RestoreRegistry(line.entry);
+            case BackupKind::kRegistryValue: return RestoreRegistry(line.entry, line.entry.outcome == kBackedUp);
         }
     }
 
@@ -130,6 +167,8 @@ private:
         const std::string copy = folder_ + entry.stored, target = AccessPathOf(entry.location);
         std::string reason;
         if (!FileExists(copy)) return Failed(entry.location, "the backup has no " + entry.stored);
+        const SafetyVerdict verdict = guard_.CheckRestoredFile(entry.location, copy);
+        if (!verdict.allowed) return Failed(entry.location, kGuardRefused + verdict.reason);
         if (PathTaken(target)) return ThereAlready(entry.location);
         const size_t parent = LastSeparator(target);
         if (!dry_run_ && !CreateDirectories(target.substr(0, parent)))
@@ -142,6 +181,8 @@ private:
     void RestoreFolder(const BackupEntry& entry) {
         const std::string copy = folder_ + entry.stored, target = AccessPathOf(entry.location);
         if (!DirectoryExists(copy)) return Failed(entry.location, "the backup has no " + entry.stored);
+        const SafetyVerdict verdict = guard_.CheckRestoredFolder(entry.location);
+        if (!verdict.allowed) return Failed(entry.location, kGuardRefused + verdict.reason);
         if (!dry_run_ && !CreateDirectories(target.substr(0, LastSeparator(target))))
             return Failed(entry.location, ErrorText("cannot create the folder above it"));
         TreeRestore tree(dry_run_);
@@ -152,7 +193,9 @@ private:
         for (const std::string& path : tree.existing) ReportThere(path);
     }
 
-    void RestoreRegistry(const BackupEntry& entry) {
+    // A key whose clean-up stopped at it (no outcome followed its line) may be there in part: it
+    // gets back what it is missing, as a folder does.
+    void RestoreRegistry(const BackupEntry& entry, bool stopped_there) {
         // Registry locations are spelled as the 64-bit view names them (Wow6432Node for the 32-bit
         // half), so the location alone says where an item lives.
         const std::string item = entry.location;
@@ -163,6 +206,13 @@ private:
         if (!(key ? RegFileHoldsKey(file, entry.location, &reason) : RegFileHoldsValue(file, entry.location, &reason)))
             return Failed(item, entry.stored + ": " + reason);
         const RegSection& section = file.sections[0];
+        const SafetyVerdict verdict = guard_.CheckRestoredRegistryItem(RegistryItemOf(section, !key));
+        if (!verdict.allowed) return Failed(item, kGuardRefused + verdict.reason);
+        if (key && stopped_there && RegKeyPresent(section, entry.view)) {
+            int added = 0;
+            if (!ImportMissingParts(file, entry.view, dry_run_, added, &reason)) return Failed(item, reason);
+            return added == 0 ? ThereAlready(item) : Restored("已恢复注册表: ", item);
+        }
         if (key ? RegKeyPresent(section, entry.view) : RegValuePresent(section, section.values[0], entry.view))
             return ThereAlready(item);
         if (!dry_run_ && !ImportRegFile(file, entry.view, &reason)) return Failed(item, reason);
@@ -172,6 +222,7 @@ private:
     std::string folder_;
     bool dry_run_;
     const RestoreReport& report_;
+    SafetyGuard guard_;
 };
 
 }  // namespace
@@ -180,7 +231,10 @@ RestoreCounts RestoreBackup(const std::string& folder, bool dry_run, const Resto
     Restorer restorer(IncludeTrailingSeparator(folder), dry_run, report);
     std::vector<ManifestLine> lines;
     std::string failure;
-    if (!ReadManifest(folder, lines, &failure)) restorer.Failed(WithoutTrailingSeparators(folder), failure);
+    if (!restorer.IsTrusted())
+        lines.clear();
+    else if (!ReadManifest(folder, lines, &failure))
+        restorer.Failed(WithoutTrailingSeparators(folder), failure);
     // The last removed comes back first: a folder before the files taken from it, a key before its values.
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) restorer.Restore(*line);
     restorer.Finish();

@@ -1,12 +1,11 @@
 #include "backup_store.h"
 
-#include <shlobj.h>
-
 #include <algorithm>
 
-#include "errors.h"
+#include "backup_folder_access.h"
 #include "file_system.h"
 #include "machine_views.h"
+#include "path_identity.h"
 #include "registry_export.h"
 #include "win32/error_text.h"
 #include "win32/handles.h"
@@ -29,6 +28,29 @@ std::string FolderNamePart(const std::string& text) {
     return name;
 }
 
+// The file's data on the disk, not only in the system's cache: a manifest line that names a copy
+// must never reach the disk before the copy does.
+bool FlushToDisk(const std::string& path) {
+    KernelHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    return file.IsOpen() && FlushFileBuffers(file.Get());
+}
+
+bool CopyFileToDisk(const std::string& from, const std::string& to) {
+    return CopyFileA(from.c_str(), to.c_str(), TRUE) && FlushToDisk(to);
+}
+
+// A junction or symbolic link can be copied neither as a link (Wine makes none) nor through it
+// (that would copy what it leads to, perhaps far outside): an item that is or holds one gets no
+// copy, and so it is not deleted.
+bool RefuseLink(const std::string& path, std::string* failure) {
+    if (failure) *failure = "the backup cannot keep a link (junction or symbolic link): " + path;
+    return false;
+}
+
+bool IsLink(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 // A copy of the folder tree with the attributes of every file and folder.
 bool CopyTree(const std::string& source, const std::string& target, std::string* failure) {
     const DWORD attributes = GetFileAttributesA(source.c_str());
@@ -36,6 +58,7 @@ bool CopyTree(const std::string& source, const std::string& target, std::string*
         if (failure) *failure = ErrorText("cannot read the folder " + source);
         return false;
     }
+    if (IsLink(attributes)) return RefuseLink(source, failure);
     if (!CreateDirectoryA(target.c_str(), nullptr)) {
         if (failure) *failure = ErrorText("cannot create " + target);
         return false;
@@ -47,10 +70,9 @@ bool CopyTree(const std::string& source, const std::string& target, std::string*
             const std::string name = data.cFileName;
             if (name == "." || name == "..") continue;
             const std::string from = source + "\\" + name, to = target + "\\" + name;
-            // A link is recorded as what it is, never followed out of the folder.
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+            if (IsLink(data.dwFileAttributes)) return RefuseLink(from, failure);
             const bool copied = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? CopyTree(from, to, failure)
-                                                                                   : CopyFileA(from.c_str(), to.c_str(), TRUE);
+                                                                                   : CopyFileToDisk(from, to);
             if (!copied) {
                 if (failure && failure->empty()) *failure = ErrorText("cannot copy " + from);
                 return false;
@@ -102,9 +124,8 @@ const char* BackupKindName(BackupKind kind) {
 }
 
 std::string DefaultBackupRoot() {
-    char common[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, common))) return "";
-    return JoinPath(common, "Kestrune\\Backups");
+    const std::string data_folder = KestruneDataFolder();
+    return data_folder.empty() ? "" : JoinPath(data_folder, "Backups");
 }
 
 std::optional<BackupStore> BackupStore::Create(const std::string& root, const std::string& program,
@@ -114,8 +135,17 @@ std::optional<BackupStore> BackupStore::Create(const std::string& root, const st
     char stamp[32];
     wsprintfA(stamp, "%04d-%02d-%02d %02d-%02d-%02d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
               now.wSecond);
-    // Every parent folder is made; the backup's own folder must be new.
-    CreateDirectories(root);
+    // The root, and Kestrune's data folder when it lies in it, are the administrators' alone
+    // before anything goes into them; every parent folder is made, the backup's own must be new.
+    const std::string data_folder = KestruneDataFolder();
+    std::string reason;
+    const bool in_data_folder =
+        !data_folder.empty() && IsStrictlyInside(CanonicalPath(root), CanonicalPath(data_folder));
+    if ((in_data_folder && !RestrictToAdministrators(data_folder, &reason)) ||
+        !RestrictToAdministrators(root, &reason)) {
+        if (failure) *failure = "cannot create the backup folder in " + root + ": " + reason;
+        return std::nullopt;
+    }
     const std::string base = JoinPath(root, stamp) + " " + FolderNamePart(program);
     std::string folder = base;
     for (int attempt = 2; !CreateDirectoryA(folder.c_str(), nullptr); ++attempt) {
@@ -125,7 +155,44 @@ std::optional<BackupStore> BackupStore::Create(const std::string& root, const st
         }
         folder = base + " (" + std::to_string(attempt) + ")";
     }
+    // An empty manifest from the start: a clean-up that stops before its first item leaves a
+    // backup of no items, not one without a manifest.
+    const std::string manifest = JoinPath(folder, "manifest.txt");
+    KernelHandle file(CreateFileA(manifest.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr));
+    if (!file.IsOpen()) {
+        if (failure) *failure = ErrorText("cannot create " + manifest);
+        RemoveDirectoryA(folder.c_str());
+        return std::nullopt;
+    }
     return BackupStore(IncludeTrailingSeparator(folder));
+}
+
+std::string ManifestEntryLine(const BackupEntry& entry) {
+    return std::string(BackupKindName(entry.kind)) + "\t" + ViewName(entry.view) + "\t" + entry.stored + "\t" +
+           entry.outcome + "\t" + entry.location + "\r\n";
+}
+
+std::string ManifestOutcomeLine(const std::string& stored, const std::string& outcome) {
+    return std::string(kManifestOutcomeKind) + "\t" + stored + "\t" + outcome + "\r\n";
+}
+
+bool BackupStore::AppendToManifest(const std::string& line, std::string* failure) {
+    if (!manifest_failure_.empty()) {
+        if (failure) *failure = manifest_failure_;
+        return false;
+    }
+    const std::string path = folder_ + "manifest.txt";
+    KernelHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    DWORD written = 0;
+    const DWORD length = static_cast<DWORD>(line.size());
+    if (file.IsOpen() && SetFilePointer(file.Get(), 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
+        WriteFile(file.Get(), line.data(), length, &written, nullptr) && written == length &&
+        FlushFileBuffers(file.Get()))
+        return true;
+    // Whatever part of the line was written ends in no line end: a later line would join it.
+    manifest_failure_ = ErrorText("cannot write " + path);
+    if (failure) *failure = manifest_failure_;
+    return false;
 }
 
 std::string BackupStore::NextStoredName(const std::string& extension) {
@@ -134,19 +201,36 @@ std::string BackupStore::NextStoredName(const std::string& extension) {
     return name + extension;
 }
 
-int BackupStore::Add(BackupKind kind, const std::string& location, RegistryView view, const std::string& stored) {
-    entries_.push_back(BackupEntry{kind, location, view, stored, "backed up"});
+int BackupStore::Add(BackupKind kind, const std::string& location, RegistryView view, const std::string& stored,
+                     std::string* failure) {
+    const BackupEntry entry{kind, location, view, stored, kBackedUp};
+    // A line end inside a name (a registry name may hold one) would split the item's line in two.
+    const bool one_line = location.find_first_of("\r\n") == std::string::npos;
+    if (!one_line && failure) *failure = "the name holds a line end, which the manifest cannot record";
+    if (!one_line || !AppendToManifest(ManifestEntryLine(entry), failure)) {
+        const std::string copy = folder_ + stored;
+        if (kind == BackupKind::kFolder)
+            DeleteFolderTree(copy);
+        else
+            DeleteFileA(copy.c_str());
+        return -1;
+    }
+    entries_.push_back(entry);
     return static_cast<int>(entries_.size() - 1);
 }
 
 int BackupStore::BackUpFile(const std::string& path, std::string* failure) {
     const std::string stored = NextStoredName(".file");
-    if (!CopyFileA(AccessPathOf(path).c_str(), (folder_ + stored).c_str(), TRUE)) {
+    if (IsLink(GetFileAttributesA(AccessPathOf(path).c_str()))) {
+        RefuseLink(path, failure);
+        return -1;
+    }
+    if (!CopyFileToDisk(AccessPathOf(path), folder_ + stored)) {
         if (failure) *failure = ErrorText("cannot copy " + path + " into the backup");
         DeleteFileA((folder_ + stored).c_str());
         return -1;
     }
-    return Add(BackupKind::kFile, path, RegistryView::kDefault, stored);
+    return Add(BackupKind::kFile, path, RegistryView::kDefault, stored, failure);
 }
 
 int BackupStore::BackUpFolder(const std::string& path, std::string* failure) {
@@ -157,7 +241,7 @@ int BackupStore::BackUpFolder(const std::string& path, std::string* failure) {
         if (failure) *failure = reason;
         return -1;
     }
-    return Add(BackupKind::kFolder, path, RegistryView::kDefault, stored);
+    return Add(BackupKind::kFolder, path, RegistryView::kDefault, stored, failure);
 }
 
 int BackupStore::BackUpRegistryKey(HKEY root, const std::string& root_name, const std::string& sub_key,
@@ -167,7 +251,7 @@ int BackupStore::BackUpRegistryKey(HKEY root, const std::string& root_name, cons
     if (!ExportRegistryKey(root, root_name, sub_key, view, body, failure) ||
         !WriteRegFile(folder_ + stored, view, body, failure))
         return -1;
-    return Add(BackupKind::kRegistryKey, root_name + "\\" + sub_key, view, stored);
+    return Add(BackupKind::kRegistryKey, root_name + "\\" + sub_key, view, stored, failure);
 }
 
 int BackupStore::BackUpRegistryValue(HKEY root, const std::string& root_name, const std::string& sub_key,
@@ -177,28 +261,16 @@ int BackupStore::BackUpRegistryValue(HKEY root, const std::string& root_name, co
     if (!ExportRegistryValue(root, root_name, sub_key, value_name, view, body, failure) ||
         !WriteRegFile(folder_ + stored, view, body, failure))
         return -1;
-    return Add(BackupKind::kRegistryValue, root_name + "\\" + sub_key + "|" + value_name, view, stored);
+    return Add(BackupKind::kRegistryValue, root_name + "\\" + sub_key + "|" + value_name, view, stored, failure);
 }
 
-void BackupStore::NoteOutcome(int index, const std::string& outcome) {
-    if (index >= 0 && static_cast<size_t>(index) < entries_.size()) entries_[index].outcome = outcome;
-}
-
-bool BackupStore::WriteManifest(std::string* failure) const {
-    std::string text;
-    for (const BackupEntry& entry : entries_)
-        text += std::string(BackupKindName(entry.kind)) + "\t" + ViewName(entry.view) + "\t" + entry.stored + "\t" +
-                entry.outcome + "\t" + entry.location + "\r\n";
-    const std::string path = folder_ + "manifest.txt";
-    try {
-        AtomicFileWriter manifest(path);
-        manifest.Write(text.data(), text.size());
-        manifest.Commit();
-    } catch (const EDatabaseError&) {
-        if (failure) *failure = ErrorText("cannot write " + path);
-        return false;
-    }
-    return true;
+bool BackupStore::NoteOutcome(int index, const std::string& outcome, std::string* failure) {
+    if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return true;
+    std::string text = outcome;
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    entries_[index].outcome = text;
+    return AppendToManifest(ManifestOutcomeLine(entries_[index].stored, text), failure);
 }
 
 std::vector<std::string> PruneBackups(const std::string& root, size_t keep_count, unsigned long long max_bytes) {

@@ -273,6 +273,26 @@ bool RegValuePresent(const RegSection& section, const RegValue& value, RegistryV
            RegQueryValueExW(key.Get(), value.name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
+bool ImportMissingParts(const RegFile& file, RegistryView view, bool dry_run, int& added, std::string* failure) {
+    added = 0;
+    for (const RegSection& section : file.sections) {
+        RegFile missing;
+        missing.sections.push_back(section);
+        if (RegKeyPresent(section, view)) {
+            std::vector<RegValue>& values = missing.sections[0].values;
+            values.clear();
+            for (const RegValue& value : section.values)
+                if (!RegValuePresent(section, value, view)) values.push_back(value);
+            added += static_cast<int>(values.size());
+            if (values.empty()) continue;
+        } else {
+            ++added;
+        }
+        if (!dry_run && !ImportRegFile(missing, view, failure)) return false;
+    }
+    return true;
+}
+
 bool ImportRegFile(const RegFile& file, RegistryView view, std::string* failure) {
     for (const RegSection& section : file.sections) {
         WideRegistryKey key;

@@ -45,6 +45,11 @@ bool RegFileHoldsValue(const RegFile& file, const std::string& location, std::st
 bool RegKeyPresent(const RegSection& section, RegistryView view);
 bool RegValuePresent(const RegSection& section, const RegValue& value, RegistryView view);
 
+// What of the file is missing from the registry now, in the view: the sections whose key is not
+// there and the values missing from keys that are, counted; unless dry_run, each is created or
+// written, and nothing that is there is changed. False with the first that could not be written.
+bool ImportMissingParts(const RegFile& file, RegistryView view, bool dry_run, int& added, std::string* failure);
+
 // Creates every section's key and writes its values, in the view. False with the first key or
 // value that could not be written and the system's error number; what came before it stays.
 bool ImportRegFile(const RegFile& file, RegistryView view, std::string* failure);

@@ -2,6 +2,7 @@
 
 #include "registry_access.h"
 #include "registry_item.h"
+#include "registry_items.h"
 
 namespace {
 
@@ -35,7 +36,11 @@ bool CleanupBackup::BackUpFolder(const std::string& path, std::string* failure) 
 
 bool CleanupBackup::BackUpRegistryItem(const std::string& text, RegistryView view, std::string* failure) {
     RegistryItem item;
-    if (!ParseRegistryItem(text, item) || !RegistryItemPresent(item, view)) return true;  // nothing to copy
+    if (!ParseRegistryItem(text, item)) return true;  // nothing to copy
+    // Another user's hive named by a record is fitted to the local one, as the deletion fits it:
+    // the copy is of the key that goes, and the manifest names where it was.
+    FitUserPath(item, view, FullAccessMask(view));
+    if (!RegistryItemPresent(item, view)) return true;
     if (!store_) return failure && (*failure = failure_, false);
     const RegistryRoot* root = FindRegistryRoot(item.root_text);
     if (!root) return true;
@@ -47,13 +52,17 @@ bool CleanupBackup::BackUpRegistryItem(const std::string& text, RegistryView vie
 }
 
 void CleanupBackup::NoteOutcome(const std::string& outcome) {
-    if (store_ && last_index_ >= 0) store_->NoteOutcome(last_index_, outcome);
+    std::string failure;
+    if (store_ && last_index_ >= 0 && !store_->NoteOutcome(last_index_, outcome, &failure) &&
+        outcome_failure_.empty())
+        outcome_failure_ = failure;
     last_index_ = -1;
 }
 
 bool CleanupBackup::Finish(std::string* failure) {
     if (!store_) return true;
-    const bool written = store_->WriteManifest(failure);
     PruneBackups(root_, kBackupsKept, kBackupBytesKept);
-    return written;
+    if (outcome_failure_.empty()) return true;
+    if (failure) *failure = outcome_failure_;
+    return false;
 }

@@ -1,5 +1,6 @@
-// The clean-up's side of the backups: one backup folder per clean-up, a copy of every item just
-// before it is deleted, each item's outcome in the manifest, and old backups pruned at the end.
+// The clean-up's side of the backups: one backup folder per clean-up, a copy of every item and
+// its manifest line on the disk just before it is deleted, each item's outcome added to the
+// manifest after it, and old backups pruned at the end.
 #pragma once
 
 #include <optional>
@@ -22,10 +23,10 @@ public:
     bool BackUpFolder(const std::string& path, std::string* failure) override;
     bool BackUpRegistryItem(const std::string& item, RegistryView view, std::string* failure) override;
 
-    // The line the log shows for the item just handled, kept in the manifest as its outcome.
+    // The line the log shows for the item just handled, added to the manifest as its outcome.
     void NoteOutcome(const std::string& outcome);
-    // Writes the manifest and prunes older backups; false with the reason when the manifest
-    // cannot be written.
+    // Prunes older backups; false with the reason when an outcome could not be added to the
+    // manifest (the items themselves are listed there all the same).
     bool Finish(std::string* failure);
 
     const std::string& Failure() const { return failure_; }
@@ -37,5 +38,6 @@ private:
     std::string root_;
     std::optional<BackupStore> store_;
     std::string failure_;
+    std::string outcome_failure_;  // the first outcome the manifest did not take
     int last_index_ = -1;
 };

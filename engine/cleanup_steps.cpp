@@ -154,7 +154,7 @@ void TQX::CleanShellLink() {
 }
 
 void TQX::BeginBackup(int row, const std::string& type) {
-    EndBackup();  // a run that stopped early still leaves its manifest
+    EndBackup();  // a run that stopped early is ended first
     const StringList* cache = SoftwareListOf(type);
     StringList fields;
     std::string program = "program";

@@ -170,8 +170,10 @@ public:
     void CleanNewReg(RegistryView view);
     void CleanRelatedDir();
     void CleanShellLink();
+
     // The clean-up's backup: opened for the program at row before the first step (when it cannot
-    // be, the log says so and nothing is deleted), its manifest written after the last.
+    // be, the log says so and nothing is deleted); each item goes into its manifest as it is
+    // backed up, and older backups are pruned after the last step.
     void BeginBackup(int row, const std::string& type);
     void EndBackup();
     // The path is the backup folder or lies in it: never a trace, never removed.

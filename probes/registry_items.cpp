@@ -42,11 +42,6 @@ std::string JoinedByBackslash(const StringList& names) {
     return path;
 }
 
-// Under HKEY_USERS the path is fitted to the local hive that holds the key.
-void FitUserPath(RegistryItem& item, RegistryView view, REGSAM trial_access) {
-    if (item.root == HKEY_USERS) item.key_path = RetargetUserSid(item.key_path, view, trial_access);
-}
-
 // Deletes parent\sub_path with everything below it, sub-keys from the highest index down so that
 // the lower indexes stay valid. A sub-key the system refuses is passed over; the keys above it
 // then stay too, since a key with sub-keys cannot be deleted.
@@ -155,6 +150,10 @@ bool DeleteRegistryItem(const std::string& text, RegistryView view, bool* partly
     if (IsGone(as_written, view)) return true;
     if (partly) *partly = !item.names_value && EntryCount(item, view) < entries_before;
     return false;
+}
+
+void FitUserPath(RegistryItem& item, RegistryView view, REGSAM trial_access) {
+    if (item.root == HKEY_USERS) item.key_path = RetargetUserSid(item.key_path, view, trial_access);
 }
 
 std::string RetargetUserSid(const std::string& key_path, RegistryView view, REGSAM trial_access) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "registry_item.h"
 #include "registry_view.h"
 #include "splitters.h"
 
@@ -32,6 +33,9 @@ bool DeleteRegistryItem(const std::string& item, RegistryView view, bool* partly
 // The key path with its first component replaced by the first local hive under which the key
 // opens with trial_access; unchanged when the path holds no "S-" or no hive has the key.
 std::string RetargetUserSid(const std::string& key_path, RegistryView view, REGSAM trial_access);
+// An item under HKEY_USERS fitted that way (others unchanged). The deletion fits with full access;
+// its backup must fit the same way, so that the copy is of the key that goes and names it.
+void FitUserPath(RegistryItem& item, RegistryView view, REGSAM trial_access);
 
 // Adds once each HKLM Installer\Folders value whose trimmed name contains one of the trimmed
 // directories, as the item "HKLM|SOFTWARE\...\Installer\Folders|<name>". The names end in "\",

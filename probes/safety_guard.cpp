@@ -101,7 +101,25 @@ SafetyVerdict SafetyGuard::CheckFile(const std::string& path) const {
     return location.allowed ? CheckOwnership(canonical, AccessPathOf(path)) : location;
 }
 
+SafetyVerdict SafetyGuard::CheckRestoredFolder(const std::string& path) const {
+    if (!refreshed_) return SafetyVerdict::Refuse(kInvalidPath);
+    return CheckLocation(CanonicalPath(MachinePathOf(path)));
+}
+
+SafetyVerdict SafetyGuard::CheckRestoredFile(const std::string& path, const std::string& copy_path) const {
+    if (!refreshed_) return SafetyVerdict::Refuse(kInvalidPath);
+    const std::string canonical = CanonicalPath(MachinePathOf(path));
+    const SafetyVerdict location = CheckLocation(canonical);
+    return location.allowed ? CheckSystemFile(canonical, AccessPathOf(path), copy_path) : location;
+}
+
 SafetyVerdict SafetyGuard::CheckOwnership(const std::string& canonical, const std::string& path) const {
+    const SafetyVerdict system = CheckSystemFile(canonical, path, path);
+    return system.allowed ? CheckOtherPrograms(canonical) : system;
+}
+
+SafetyVerdict SafetyGuard::CheckSystemFile(const std::string& canonical, const std::string& path,
+                                           const std::string& content_path) const {
     if (IsWellKnownSystemFileName(FileNameOf(canonical))) return SafetyVerdict::Refuse(kSystemFile);
     if (IsProtectedBySystem(path)) return SafetyVerdict::Refuse(kSystemFile);
     // Windows' own files: in a system folder, and either made by the system's maker or a module
@@ -112,9 +130,9 @@ SafetyVerdict SafetyGuard::CheckOwnership(const std::string& canonical, const st
     for (const std::string& system_folder : system_file_folders_)
         if (folder == system_folder) in_windows = true;
     if (!in_windows && IsStrictlyInside(canonical, windows_folder_)) in_windows = true;
-    if (in_windows && (IsSystemModuleName(FileNameOf(canonical)) || IsMadeBySystemMaker(path)))
+    if (in_windows && (IsSystemModuleName(FileNameOf(canonical)) || IsMadeBySystemMaker(content_path)))
         return SafetyVerdict::Refuse(kSystemFile);
-    return CheckOtherPrograms(canonical);
+    return SafetyVerdict::Allow();
 }
 
 SafetyVerdict SafetyGuard::CheckRegistryKey(const std::string& root_text, const std::string& key_path) const {
@@ -136,6 +154,14 @@ SafetyVerdict SafetyGuard::CheckRegistryItem(const std::string& item) const {
     if (!ParseRegistryItem(item, parsed)) return SafetyVerdict::Refuse(kInvalidRegistryItem);
     return parsed.names_value ? CheckRegistryValue(parsed.root_text, parsed.key_path, parsed.value_name)
                               : CheckRegistryKey(parsed.root_text, parsed.key_path);
+}
+
+SafetyVerdict SafetyGuard::CheckRestoredRegistryItem(const std::string& item) const {
+    RegistryItem parsed;
+    if (!ParseRegistryItem(item, parsed)) return SafetyVerdict::Refuse(kInvalidRegistryItem);
+    if (!parsed.names_value) return CheckRegistryKey(parsed.root_text, parsed.key_path);
+    const std::string reason = WindowsRegistryValueReason(parsed.root_text, parsed.key_path, parsed.value_name);
+    return reason.empty() ? SafetyVerdict::Allow() : SafetyVerdict::Refuse(reason);
 }
 
 SafetyVerdict SafetyGuard::CheckProcess(const std::string& name, const std::string& image_path) const {

@@ -48,6 +48,16 @@ public:
     // An item as the database writes it, "ROOT|key path" or "ROOT|key path|value": a key or a value
     // as above; a text that is neither is refused.
     SafetyVerdict CheckRegistryItem(const std::string& item) const;
+    // Where a restore would put back a file or folder: judged by the machine's protections only
+    // (protected folders, volume roots, the host's file system under Wine, Windows' own files),
+    // not by the rule of other programs' files, since what comes back was the program's own. A
+    // file is judged by the backup's copy (copy_path), which is what would be written.
+    SafetyVerdict CheckRestoredFile(const std::string& path, const std::string& copy_path) const;
+    SafetyVerdict CheckRestoredFolder(const std::string& path) const;
+    // Where a restore would put back a registry key or value ("ROOT|key", "ROOT|key|value"): a key
+    // as CheckRegistryKey; a value by what Windows reads only, since a restore knows no program's
+    // names.
+    SafetyVerdict CheckRestoredRegistryItem(const std::string& item) const;
     // A running process by its image name and, when known, the full path of its image.
     SafetyVerdict CheckProcess(const std::string& name, const std::string& image_path) const;
 
@@ -59,6 +69,10 @@ private:
     SafetyVerdict CheckOtherPrograms(const std::string& canonical) const;
     // A file of Windows' own or of another program.
     SafetyVerdict CheckOwnership(const std::string& canonical, const std::string& path) const;
+    // A file of Windows' own: by its name and place, by the system's file protection at path, and
+    // by the maker of the file at content_path.
+    SafetyVerdict CheckSystemFile(const std::string& canonical, const std::string& path,
+                                  const std::string& content_path) const;
 
     bool refreshed_ = false;
     StringList own_names_;

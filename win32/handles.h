@@ -92,6 +92,31 @@ private:
     HANDLE handle_;
 };
 
+// Memory the system allocated for the caller with LocalAlloc (an access list, a security
+// descriptor, an SID as text), freed with LocalFree.
+template <typename Pointer>
+class LocalMemory {
+public:
+    LocalMemory() = default;
+    ~LocalMemory() { Reset(); }
+    LocalMemory(const LocalMemory&) = delete;
+    LocalMemory& operator=(const LocalMemory&) = delete;
+
+    // The out parameter of the call that allocates; whatever was held is freed first.
+    Pointer* Receive() {
+        Reset();
+        return &pointer_;
+    }
+    void Reset() {
+        if (pointer_) LocalFree(reinterpret_cast<HLOCAL>(pointer_));
+        pointer_ = nullptr;
+    }
+    Pointer Get() const { return pointer_; }
+
+private:
+    Pointer pointer_ = nullptr;
+};
+
 // A COM interface pointer, Released when it goes out of scope or is received into again.
 template <typename Interface>
 class ComPointer {

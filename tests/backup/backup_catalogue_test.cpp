@@ -1,6 +1,7 @@
 // The catalogue of backups under Wine: the listing, newest first, with what each folder's name
 // and manifest say; IDs that could lead out of the backups folder; and manifest lines, each
-// damaged one named by its number and none dropped.
+// damaged one named by its number and none dropped, outcomes written after their items, and a
+// torn last line told apart.
 #include <windows.h>
 
 #include <string>
@@ -144,9 +145,67 @@ TEST(every_manifest_line_is_kept_in_order_with_its_number) {
     CHECK(lines[0].fault.empty() && lines[0].entry.location == "C:\\a");
     CHECK(!lines[1].fault.empty());
     CHECK(lines[2].fault.empty() && lines[2].entry.location == "C:\\b");
-    CHECK_EQ(lines[3].fault, "1 fields, not KIND, VIEW, STORED, OUTCOME and LOCATION");
+    // The last line has no line end: the clean-up stopped while writing it.
+    CHECK(lines[3].torn && lines[3].fault == "the line ends before its line end");
+    CHECK(!lines[0].torn && !lines[1].torn);
 
     CHECK(!ReadManifest(std::string(kRoot) + "\\absent", lines, &failure));
     CHECK(failure.find("cannot read " + std::string(kRoot) + "\\absent\\manifest.txt (error ") == 0);
+    DeleteFolderTree(kRoot);
+}
+
+// A manifest written as the clean-up goes lists each item, then its outcome; one written whole by
+// an earlier version holds the outcome in the item's line. Both read as the same items.
+TEST(outcome_lines_complete_their_items_and_an_earlier_manifest_reads_the_same) {
+    DeleteFolderTree(kRoot);
+    const std::string as_it_went =
+        Plant("2026-01-01 10-00-00 New",
+              "file\tdefault\t0001.file\tbacked up\tC:\\a\r\n"
+              "outcome\t0001.file\t清理核心文件: C:\\a\r\n"
+              "key\tdefault\t0002.reg\tbacked up\tHKEY_CURRENT_USER\\Software\\X\r\n"
+              "outcome\t0009.reg\tremoved\r\n"
+              "outcome\t0002.reg\r\n"
+              "value\tdefault\t0003.reg\tbacked up\tHKEY_CURRENT_USER\\Software\\X|v\r\n"
+              "folder\tdefault\t0004.fol");
+    const std::string earlier = Plant("2026-01-01 09-00-00 Old",
+                                      "file\tdefault\t0001.file\t清理核心文件: C:\\a\tC:\\a\r\n"
+                                      "key\tdefault\t0002.reg\tbacked up\tHKEY_CURRENT_USER\\Software\\X\r\n"
+                                      "value\tdefault\t0003.reg\tbacked up\tHKEY_CURRENT_USER\\Software\\X|v\r\n");
+    std::vector<ManifestLine> lines, earlier_lines;
+    std::string failure;
+    CHECK(ReadManifest(as_it_went, lines, &failure));
+    CHECK(ReadManifest(earlier, earlier_lines, &failure));
+    CHECK_EQ(lines.size(), size_t(6));
+    CHECK_EQ(earlier_lines.size(), size_t(3));
+    if (lines.size() != 6 || earlier_lines.size() != 3) return;
+    const struct {
+        size_t index;
+        int number;
+        const char* outcome;
+        const char* fault;
+    } expected[] = {
+        {0, 1, "清理核心文件: C:\\a", ""},
+        {1, 3, "backed up", ""},  // the clean-up stopped before its outcome
+        {2, 4, "", "an outcome of \"0009.reg\", which no earlier line lists"},
+        {3, 5, "", "an outcome line without OUTCOME"},
+        {4, 6, "backed up", ""},
+        {5, 7, "", "the line ends before its line end"},
+    };
+    for (const auto& row : expected) {
+        CONTEXT(std::to_string(row.number));
+        CHECK_EQ(lines[row.index].number, row.number);
+        CHECK_EQ(lines[row.index].fault, row.fault);
+        if (*row.fault == '\0') CHECK_EQ(lines[row.index].entry.outcome, row.outcome);
+    }
+    CHECK(lines[5].torn);
+    for (size_t i = 0; i < 3; ++i) {
+        const size_t same = i == 0 ? 0 : i == 1 ? 1 : 4;
+        CONTEXT(std::to_string(i));
+        CHECK_EQ(earlier_lines[i].entry.location, lines[same].entry.location);
+        CHECK_EQ(earlier_lines[i].entry.outcome, lines[same].entry.outcome);
+    }
+    // The listing counts items, not the torn line.
+    const std::vector<BackupSummary> backups = ListBackups(kRoot);
+    CHECK(backups.size() == 2 && backups[0].item_count == 5 && backups[1].item_count == 3);
     DeleteFolderTree(kRoot);
 }

@@ -2,7 +2,8 @@
 // a key with every value type and a value of another key are backed up and removed in a
 // clean-up's order, then put back byte for byte, last removed first. What is there again is left
 // as it is, a dry run writes nothing, damaged manifest lines and copies are named, the backup
-// itself never changes, and each registry view gets back its own keys only.
+// itself never changes, each registry view gets back its own keys only, and a backup whose
+// clean-up stopped while writing its manifest gives back what it lists.
 #include <windows.h>
 
 #include <optional>
@@ -15,6 +16,7 @@
 #include "file_system.h"
 #include "item_snapshots.h"
 #include "registry_access.h"
+#include "reg_import.h"
 #include "registry_export.h"
 
 namespace {
@@ -142,7 +144,6 @@ std::string CleanUpEverything() {
                                        "Lone value", RegistryView::kDefault, &failure);
     DeleteValue(HKEY_CURRENT_USER, kOtherKey, 0, L"Lone value");
     removed(index, true, "lone value");
-    CHECK(store->WriteManifest(&failure));
     return store->Folder();
 }
 
@@ -278,8 +279,8 @@ TEST(damaged_manifest_lines_and_copies_are_named_and_the_rest_comes_back) {
     const Restore restore = RunRestore(backup, false);
     CHECK_EQ(restore.lines,
              (std::vector<std::string>{
-                 "未能恢复: manifest.txt 第 8 行 (\"..\\0001.file\" is not the name of a file's copy)",
-                 "未能恢复: manifest.txt 第 7 行 (4 fields, not KIND, VIEW, STORED, OUTCOME and LOCATION)",
+                 "未能恢复: manifest.txt 第 14 行 (\"..\\0001.file\" is not the name of a file's copy)",
+                 "未能恢复: manifest.txt 第 13 行 (4 fields, not KIND, VIEW, STORED, OUTCOME and LOCATION)",
                  "未能恢复: " + kOtherKeyLocation + "|Lone value (0006.reg: the copy holds " + kOtherKeyLocation +
                      "|Elsewhere, not " + kOtherKeyLocation + "|Lone value)",
                  "未能恢复: " + kKeyLocation + " (0005.reg: line 6: dword: needs one to eight hex digits)",
@@ -303,6 +304,122 @@ TEST(damaged_manifest_lines_and_copies_are_named_and_the_rest_comes_back) {
     CHECK(empty.lines[0].find("未能恢复: " + std::string(kBackupRoot) + "\\no such backup (cannot read ") == 0);
     CHECK_EQ(empty.lines[1], "恢复完成: 已恢复 0 项, 未恢复 1 项");
     RemoveEverything();
+}
+
+// The clean-up stopped while it wrote the key's line: what the manifest lists before it comes
+// back, the torn line is noted and counts neither way.
+TEST(a_torn_last_line_is_ignored_with_a_note_and_what_is_listed_before_it_comes_back) {
+    PlantEverything();
+    const std::vector<std::string> before = World();
+    const std::string backup = CleanUpEverything();
+    const std::string manifest = FileBytes(backup + "manifest.txt");
+    const size_t key_line = manifest.find("key\tdefault\t0005.reg");
+    CHECK(key_line != std::string::npos);
+    if (key_line == std::string::npos) return;
+    // Its own lines, in the order they were written: the key's line was the ninth.
+    WriteBytes(backup + "manifest.txt", manifest.substr(0, key_line + 20));
+
+    const Restore restore = RunRestore(backup, false);
+    CHECK_EQ(restore.lines, (std::vector<std::string>{
+                                "已忽略: manifest.txt 第 9 行未写完 (清理中途停止), 其项目未被删除",
+                                "已恢复注册表: " + kKeyLocation + "|Late value",
+                                "已恢复文件: " + kLone,
+                                "已恢复目录: " + kApp,
+                                "已恢复文件: " + kInner,
+                                "恢复完成: 已恢复 4 项, 未恢复 0 项",
+                            }));
+    CheckCounts(restore.counts, 4, 0);
+    CHECK_EQ(Without(World(), {"key ", "other "}), Without(before, {"key ", "other "}));
+    RemoveEverything();
+}
+
+// The clean-up was killed while it deleted the key (its line has no outcome after it, and part of
+// the key is gone): the restore gives the key back what it is missing and changes nothing there.
+TEST(a_key_whose_deletion_was_cut_short_gets_back_what_it_is_missing) {
+    PlantEverything();
+    const std::vector<std::string> before = World();
+    const std::string backup = CleanUpEverything();
+    const std::string manifest = FileBytes(backup + "manifest.txt");
+    const size_t key_outcome = manifest.find("outcome\t0005.reg");
+    CHECK(key_outcome != std::string::npos);
+    if (key_outcome == std::string::npos) return;
+    WriteBytes(backup + "manifest.txt", manifest.substr(0, key_outcome));
+    // The key as the deletion left it: one sub-key gone, the rest there.
+    RegFile copy;
+    std::string failure;
+    CHECK(ReadRegFile(backup + "0005.reg", copy, &failure) && ImportRegFile(copy, RegistryView::kDefault, &failure));
+    DeleteKeyTree(HKEY_CURRENT_USER, kKey + L"\\子键", 0);
+    SetValue(HKEY_CURRENT_USER, kKey, 0, L"Count", REG_DWORD, {9, 9, 9, 9});  // changed since: left so
+
+    const Restore dry_run = RunRestore(backup, true);
+    CHECK_EQ(dry_run.lines.front(), "将恢复: " + kKeyLocation);
+    CHECK(KeySnapshot(HKEY_CURRENT_USER, kKey + L"\\子键", 0).empty());
+    const Restore restore = RunRestore(backup, false);
+    CHECK_EQ(restore.lines.front(), "已恢复注册表: " + kKeyLocation);
+    CheckCounts(restore.counts, 5, 0);
+    SetValue(HKEY_CURRENT_USER, kKey, 0, L"Count", REG_DWORD, {0xcd, 0xab, 0x34, 0x12});
+    CHECK_EQ(Without(World(), {"other "}), Without(before, {"other "}));
+    // Whole again, it is there: nothing more to give back.
+    const Restore again = RunRestore(backup, false);
+    CHECK_EQ(again.lines.front(), "已存在, 未覆盖: " + kKeyLocation);
+    RemoveEverything();
+}
+
+// A backup planted by someone else, naming places a clean-up never deletes (System32 itself, a
+// system file, the Run key, the value Windows starts the user's shell with): the safety rules
+// refuse each, and nothing is written there.
+TEST(a_planted_backup_naming_protected_places_writes_nothing_there) {
+    DeleteFolderTree(kBackupRoot);
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    const std::string system32 = std::string(windows) + "\\System32", ini = std::string(windows) + "\\win.ini";
+    const std::string run = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+    const std::string planted = std::string(kBackupRoot) + "\\2026-01-01 10-00-00 planted\\";
+    CreateDirectories(planted + "0001.folder");
+    WriteBytes(planted + "0001.folder\\kestrune-planted.dll", "planted");
+    WriteBytes(planted + "0002.file", "[planted]");
+    std::string failure;
+    CHECK(WriteRegFile(planted + "0003.reg", RegistryView::kDefault,
+                       L"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]\r\n"
+                       L"\"KestrunePlanted\"=\"C:\\\\planted.exe\"\r\n",
+                       &failure));
+    const std::string winlogon = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+    CHECK(WriteRegFile(planted + "0004.reg", RegistryView::kDefault,
+                       L"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon]\r\n"
+                       L"\"Userinit\"=\"C:\\\\planted.exe,\"\r\n",
+                       &failure));
+    const std::string ini_before = FileBytes(ini);
+    WriteBytes(planted + "manifest.txt", "folder\tdefault\t0001.folder\tbacked up\t" + system32 + "\r\n" +
+                                             "file\tdefault\t0002.file\tbacked up\t" + ini + "\r\n" +
+                                             "key\tdefault\t0003.reg\tbacked up\t" + run + "\r\n" +
+                                             "value\tdefault\t0004.reg\tbacked up\t" + winlogon + "|Userinit\r\n");
+
+    const Restore restore = RunRestore(planted, false);
+    CheckCounts(restore.counts, 0, 4);
+    const char refused[] = " (受保护的位置, 清理不会删除这里, 恢复也不写入: ";
+    const std::string items[] = {winlogon + "|Userinit", run, ini, system32};
+    CHECK_EQ(restore.lines.size(), size_t(5));
+    for (size_t i = 0; i < 4 && i < restore.lines.size(); ++i) {
+        CONTEXT(items[i]);
+        CHECK_EQ(restore.lines[i].substr(0, std::string("未能恢复: " + items[i] + refused).size()),
+                 "未能恢复: " + items[i] + refused);
+    }
+    CHECK(GetFileAttributesA((system32 + "\\kestrune-planted.dll").c_str()) == INVALID_FILE_ATTRIBUTES);
+    CHECK_EQ(FileBytes(ini), ini_before);
+    HKEY key = nullptr;
+    CHECK_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_READ, &key),
+             ERROR_SUCCESS);
+    CHECK(RegQueryValueExA(key, "KestrunePlanted", nullptr, nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND);
+    if (key) RegCloseKey(key);
+    char shell[MAX_PATH] = {};
+    DWORD size = sizeof shell - 1;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon", 0, KEY_READ,
+                      &key) == ERROR_SUCCESS) {
+        RegQueryValueExA(key, "Userinit", nullptr, nullptr, reinterpret_cast<BYTE*>(shell), &size);
+        RegCloseKey(key);
+    }
+    CHECK(std::string(shell) != "C:\\planted.exe,");
+    DeleteFolderTree(kBackupRoot);
 }
 
 namespace {
@@ -350,7 +467,6 @@ TEST(registry_items_come_back_in_their_own_view_only) {
         CHECK(store->BackUpRegistryKey(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", "SOFTWARE\\KestruneRestoreViews", view,
                                        &failure) >= 0);
         DeleteKeyTree(HKEY_LOCAL_MACHINE, key, own);
-        CHECK(store->WriteManifest(&failure));
         CHECK(KeySnapshot(HKEY_LOCAL_MACHINE, key, own).empty());
 
         const Restore restore = RunRestore(store->Folder(), false);

@@ -75,6 +75,9 @@ TEST(files_folders_and_registry_items_are_copied_and_listed_in_the_manifest) {
     if (!folders.empty()) CHECK_EQ(folders[0].substr(19), " Quillmoss_ 图片助手 億乗");
 
     CHECK_EQ(store->BackUpFile(program + "\\hidden.dat", &failure), 0);
+    // The item's line is on the disk as soon as its copy is, before anything is deleted.
+    CHECK_EQ(FileBytes(store->Folder() + "manifest.txt"),
+             "file\tdefault\t0001.file\tbacked up\t" + program + "\\hidden.dat\r\n");
     CHECK_EQ(FileBytes(store->Folder() + "0001.file"), "hidden bytes");
     CHECK(GetFileAttributesA((store->Folder() + "0001.file").c_str()) & FILE_ATTRIBUTE_HIDDEN);
     CHECK_EQ(store->BackUpFolder(program, &failure), 1);
@@ -95,14 +98,15 @@ TEST(files_folders_and_registry_items_are_copied_and_listed_in_the_manifest) {
     CHECK(FileBytes(store->Folder() + "0003.reg").compare(0, 2, "\xFF\xFE") == 0);
     SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\KestruneBackupStoreTest");
 
-    store->NoteOutcome(0, "removed");
-    store->NoteOutcome(1, "not removed: in use");
-    CHECK(store->WriteManifest(&failure));
+    CHECK(store->NoteOutcome(0, "removed"));
+    CHECK(store->NoteOutcome(1, "not removed:\r\nin use"));
     CHECK_EQ(FileBytes(store->Folder() + "manifest.txt"),
-             "file\tdefault\t0001.file\tremoved\t" + program + "\\hidden.dat\r\n"
-             "folder\tdefault\t0002.folder\tnot removed: in use\t" + program + "\r\n"
+             "file\tdefault\t0001.file\tbacked up\t" + program + "\\hidden.dat\r\n"
+             "folder\tdefault\t0002.folder\tbacked up\t" + program + "\r\n"
              "key\tdefault\t0003.reg\tbacked up\tHKEY_CURRENT_USER\\Software\\KestruneBackupStoreTest\r\n"
-             "value\t64-bit\t0004.reg\tbacked up\tHKEY_CURRENT_USER\\Software\\KestruneBackupStoreTest|Skin\r\n");
+             "value\t64-bit\t0004.reg\tbacked up\tHKEY_CURRENT_USER\\Software\\KestruneBackupStoreTest|Skin\r\n"
+             "outcome\t0001.file\tremoved\r\n"
+             "outcome\t0002.folder\tnot removed:  in use\r\n");
     RemoveTree(program);
 }
 
@@ -129,6 +133,7 @@ TEST(an_item_whose_backup_fails_is_not_listed_and_the_reason_is_given) {
         CHECK_EQ(row.index, -1);
     }
     CHECK(store->Entries().empty());
+    CHECK_EQ(FileBytes(store->Folder() + "manifest.txt"), "");
     CHECK(failure.find("cannot read the key") == 0);
 
     // A backup root that cannot hold folders (a file stands in its place): no store at all.

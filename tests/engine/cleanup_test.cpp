@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "backup_restore.h"
 #include "check.h"
 #include "cleanup_selection.h"
 #include "engine_fixture.h"
@@ -8,6 +9,7 @@
 #include "registry_fixture.h"
 #include "restart_deletion.h"
 #include "scratch_folder.h"
+#include "shared_location_keys.h"
 #include "win32/handles.h"
 
 namespace {
@@ -172,10 +174,13 @@ TEST(CleanupKeepsACopyOfEveryItemBeforeItGoes) {
     CHECK(!backup.empty() && !FileExists(core) && !DirectoryExists(dir) && !key.KeyExists("Doomed"));
     CHECK_EQ(ReadWholeFileText(backup + "0001.file"), "core bytes");
     CHECK_EQ(ReadWholeFileText(backup + "0003.folder\\settings.ini"), "[x]");
+    // Each item's line before it went, its outcome after.
     CHECK_EQ(ReadWholeFileText(backup + "manifest.txt"),
-             "file\tdefault\t0001.file\t清理核心文件: " + core + "\t" + core + "\r\n" +
-             "key\tdefault\t0002.reg\t清理注册表: HKCU|" + key.Path() + "\\Doomed\tHKEY_CURRENT_USER\\" + key.Path() +
-             "\\Doomed\r\n" + "folder\tdefault\t0003.folder\t清理相关目录: " + dir + "\t" + dir + "\r\n");
+             "file\tdefault\t0001.file\tbacked up\t" + core + "\r\n" + "outcome\t0001.file\t清理核心文件: " + core +
+                 "\r\n" + "key\tdefault\t0002.reg\tbacked up\tHKEY_CURRENT_USER\\" + key.Path() + "\\Doomed\r\n" +
+                 "outcome\t0002.reg\t清理注册表: HKCU|" + key.Path() + "\\Doomed\r\n" +
+                 "folder\tdefault\t0003.folder\tbacked up\t" + dir + "\r\n" + "outcome\t0003.folder\t清理相关目录: " +
+                 dir + "\r\n");
 
     // A clean-up never takes Kestrune's own backups, whatever a record names.
     Slots().texts["clean"].clear();
@@ -204,7 +209,7 @@ TEST(CleanupKeepsACopyOfEveryItemBeforeItGoes) {
     CHECK(FileExists(core));
 
     // The backup can no longer be written half-way (its drive gone, its folder taken): every item
-    // stays, each line says why, and the missing manifest is reported too.
+    // stays and its line says why.
     f.engine.BackupRoot = drive.Path() + "\\Backups";
     Slots().texts["clean"].clear();
     f.engine.BeginBackup(-1, "SW");
@@ -214,10 +219,73 @@ TEST(CleanupKeepsACopyOfEveryItemBeforeItGoes) {
     f.engine.CleanCoreFile();
     f.engine.EndBackup();
     const StringList& lost_lines = Slots().texts["clean"];
-    CHECK_EQ(lost_lines.size(), size_t(2));
-    if (lost_lines.size() == 2) {
+    CHECK_EQ(lost_lines.size(), size_t(1));
+    if (lost_lines.size() == 1)
         CHECK(lost_lines[0].rfind("未能备份, 未清理: " + core + " (cannot copy " + core + " into the backup", 0) == 0);
-        CHECK(lost_lines[1].rfind("未能写入备份清单: ", 0) == 0);
-    }
     CHECK(FileExists(core));
+}
+
+// A record naming another user's hive is fitted to the local one by the clean-up: the backup must
+// copy the key that goes and name where it was, so that a restore puts key and value back there.
+TEST(ARetargetedUserKeyIsBackedUpWhereItWasAndComesBack) {
+    const std::string hive = CurrentUserHive();
+    CHECK(!hive.empty());
+    if (hive.empty()) return;
+    EngineFixture f;
+    f.ConnectAllSlots();
+    ScratchFolder drive("C:\\", "KestruneEngineRetarget");
+    const std::string key = "Software\\KestruneRetargetVendor\\Program", local = hive + "\\" + key;
+    const std::string named = "S-1-5-21-11-22-33-1001\\" + key;
+    SetStringValue(HKEY_USERS, local, "Setting", "kept");
+    SetStringValue(HKEY_USERS, local, "Other", "also kept");
+    CleanupSelection selection;
+    selection.registry_items = FoundItems({"HKU|" + named + "|Setting", "HKU|" + named});
+
+    f.engine.BackupRoot = drive.Path() + "\\Backups";
+    FillCleanupLists(f.engine, selection);
+    f.engine.BeginBackup(-1, "SW");
+    f.engine.CleanNewReg(RegistryView::kDefault);
+    f.engine.EndBackup();
+    CHECK(!KeyExists(HKEY_USERS, local));
+    const std::string backup = f.engine.LastBackupFolder();
+    const std::string manifest = ReadWholeFileText(backup + "manifest.txt");
+    CHECK(manifest.find("\tHKEY_USERS\\" + local + "|Setting\r\n") != std::string::npos);
+    CHECK(manifest.find("\tHKEY_USERS\\" + local + "\r\n") != std::string::npos);
+
+    StringList report;
+    const RestoreCounts counts = RestoreBackup(backup, false, [&](const std::string& line) { report.push_back(line); });
+    CHECK_EQ(counts.restored, 2);
+    CHECK_EQ(counts.not_restored, 0);
+    CHECK(ValueExists(HKEY_USERS, local, "Setting") && ValueExists(HKEY_USERS, local, "Other"));
+    RegDeleteKeyA(HKEY_USERS, local.c_str());
+    RegDeleteKeyA(HKEY_USERS, (hive + "\\Software\\KestruneRetargetVendor").c_str());
+}
+
+// A backup can keep no link (Wine makes none, and a copy through it would copy what it leads to):
+// a folder that is a link or holds one gets no copy, so it stays whole, and so does the link's
+// target.
+TEST(CleanupKeepsLinksItCannotCopy) {
+    EngineFixture f;
+    f.ConnectAllSlots();
+    ScratchFolder drive("C:\\", "KestruneEngineLinks");
+    drive.MakeFolders({"App\\bin", "Elsewhere"});
+    drive.MakeFiles({"App\\bin\\tool.exe", "Elsewhere\\keep.txt"});
+    const bool linked = drive.MakeDirectoryLink("App\\shared", drive / "Elsewhere");
+    CHECK(linked);
+    if (!linked) return;
+    CleanupSelection selection;
+    selection.related_dirs = FoundItems({drive / "App\\shared", drive / "App"});
+    f.engine.BackupRoot = drive.Path() + "\\Backups";
+    FillCleanupLists(f.engine, selection);
+    f.engine.BeginBackup(-1, "SW");
+    f.engine.CleanRelatedDir();
+    f.engine.EndBackup();
+    const std::string reason = "the backup cannot keep a link (junction or symbolic link): " + drive / "App\\shared";
+    CHECK_EQ(Slots().texts["clean"], (StringList{"未能备份, 未清理: " + drive / "App\\shared" + " (" + reason + ")",
+                                                 "未能备份, 未清理: " + drive / "App" + " (" + reason + ")"}));
+    for (const char* kept : {"App\\bin\\tool.exe", "App\\shared\\keep.txt", "Elsewhere\\keep.txt"}) {
+        CONTEXT(kept);
+        CHECK(FileExists(drive / kept));
+    }
+    CHECK_EQ(ReadWholeFileText(f.engine.LastBackupFolder() + "manifest.txt"), "");
 }
