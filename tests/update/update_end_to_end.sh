@@ -97,7 +97,11 @@ documents="$prefix_drive/users/${USER:-$(id -un)}/Documents"
 settings="$documents/QVUPDATE.INI"
 kept_settings="$served/QVUPDATE.INI.kept"
 [ -f "$settings" ] && mv "$settings" "$kept_settings"
-put_settings_back() { rm -f "$settings"; [ -f "$kept_settings" ] && mv "$kept_settings" "$settings"; }
+# (An EXIT trap's last status becomes the script's: a missing kept file must not fail the run.)
+put_settings_back() {
+  rm -f "$settings"
+  if [ -f "$kept_settings" ]; then mv "$kept_settings" "$settings"; fi
+}
 trap put_settings_back EXIT
 
 status=0
