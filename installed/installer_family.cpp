@@ -1,0 +1,1 @@
+#include "installer_family.h"
