@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "cleanup_log.h"
 #include "file_system.h"
 #include "path_identity.h"
 #include "machine_views.h"
@@ -8,35 +9,11 @@
 #include "service_control.h"
 #include "tqx.h"
 
-// Each line keeps its prefix when the item is gone and says plainly when it is not, so the log
-// never reports a failure as done; Tally counts both for the closing message.
-
-namespace {
-
-const char kSkippedPrefix[] = "已跳过受保护项目: ";
-const char kPartialRegistryPrefix[] = "未能完全清理注册表: ";
-const char kNotBackedUpPrefix[] = "未能备份, 未清理: ";
-const char kScheduledPrefix[] = "重启后删除: ";
-const char kAlreadyScheduledPrefix[] = "已安排重启后删除: ";
-const char kGonePrefix[] = "已不存在, 无需清理: ";
-
-std::string WithReason(const std::string& item, const std::string& reason) {
-    return reason.empty() ? item : item + " (" + reason + ")";
-}
-
-}  // namespace
+// Tally counts what each line reports, for the closing message.
 
 void TQX::ReportClean(const char* done_prefix, const char* failed_prefix, const RemovalOutcome& outcome,
                       const std::string& item) {
-    std::string line;
-    switch (outcome.result) {
-        case RemovalResult::kRemoved: line = done_prefix + item; break;
-        case RemovalResult::kRefused: line = kSkippedPrefix + item + " (" + outcome.reason + ")"; break;
-        case RemovalResult::kPartial: line = kPartialRegistryPrefix + item; break;
-        case RemovalResult::kFailed: line = failed_prefix + WithReason(item, outcome.reason); break;
-        case RemovalResult::kNotBackedUp: line = kNotBackedUpPrefix + WithReason(item, outcome.reason); break;
-        case RemovalResult::kScheduled: line = kScheduledPrefix + WithReason(item, outcome.reason); break;
-    }
+    const std::string line = CleanupOutcomeLine(done_prefix, failed_prefix, outcome, item);
     if (backup_) backup_->NoteOutcome(line);
     if (outcome.result == RemovalResult::kScheduled)
         ++Tally.scheduled;

@@ -34,5 +34,9 @@ using InstalledPrograms = std::vector<InstalledProgram>;
 // Every registration, hidden ones included (InstalledProgram::hidden says which). Sorted by name.
 InstalledPrograms ReadInstalledPrograms();
 
+// The product code "{...}" of a key name under Windows Installer's Products (the GUID with each
+// group reversed, no punctuation); empty when it is not one.
+std::string ProductCodeOfPacked(const std::string& packed);
+
 // The program registered under id, or nullptr.
 const InstalledProgram* FindInstalledProgram(const InstalledPrograms& programs, const std::string& id);

@@ -11,6 +11,7 @@
 #include "protected_names.h"
 #include "registry_item.h"
 #include "system_file_owner.h"
+#include "text_rules.h"
 
 namespace {
 
@@ -50,14 +51,15 @@ std::string OwnImageName() {
 
 }  // namespace
 
-void SafetyGuard::Refresh(const StringList& identification_records, const StringList& own_names) {
+template <typename IsOwn>
+void SafetyGuard::RefreshWith(const IsOwn& is_own, const StringList& own_names) {
     protected_folders_ = ReadProtectedFolders();
     system_file_folders_ = ReadSystemFileFolders();
     windows_folder_ = CanonicalWindowsFolder();
     own_names_ = own_names;
     other_programs_.clear();
     for (ProgramRegistration& registration : ReadProgramRegistrations()) {
-        if (IsIdentifiedBy(registration.display_name, identification_records)) continue;
+        if (is_own(registration.display_name)) continue;
         // A registration whose folder is a protected one (an uninstaller in System32) adds nothing.
         StringList folders;
         for (const std::string& folder : registration.folders)
@@ -66,6 +68,15 @@ void SafetyGuard::Refresh(const StringList& identification_records, const String
         if (!folders.empty()) other_programs_.push_back(registration);
     }
     refreshed_ = true;
+}
+
+void SafetyGuard::Refresh(const StringList& identification_records, const StringList& own_names) {
+    RefreshWith([&](const std::string& name) { return IsIdentifiedBy(name, identification_records); }, own_names);
+}
+
+void SafetyGuard::RefreshForRegistration(const std::string& display_name, const StringList& own_names) {
+    const std::string own = UpperCased(Trimmed(display_name));
+    RefreshWith([&](const std::string& name) { return UpperCased(name) == own; }, own_names);
 }
 
 SafetyVerdict SafetyGuard::CheckLocation(const std::string& canonical) const {

@@ -26,6 +26,10 @@ public:
     // identification records contains are the program's own; every other one is another program's.
     // own_names (ProgramOwnNames) are the names the program's own registry values carry.
     void Refresh(const StringList& identification_records, const StringList& own_names = {});
+    // The same for a program known by its registration only: the registrations of exactly that
+    // display name (letter case aside) are its own, every other one is another program's, however
+    // alike their names.
+    void RefreshForRegistration(const std::string& display_name, const StringList& own_names = {});
 
     // Names the analysis learns to be the program's own (the class identifiers its modules serve),
     // which its values in protected keys carry too (an approved shell extension, a toolbar).
@@ -65,6 +69,8 @@ public:
     static std::string Marked(const SafetyVerdict& verdict, const std::string& item);
 
 private:
+    template <typename IsOwn>
+    void RefreshWith(const IsOwn& is_own, const StringList& own_names);
     SafetyVerdict CheckLocation(const std::string& canonical) const;
     SafetyVerdict CheckOtherPrograms(const std::string& canonical) const;
     // A file of Windows' own or of another program.

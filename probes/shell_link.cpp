@@ -20,21 +20,29 @@ std::string LongFormOf(const PathBuffer& buffer) { return buffer.text[0] ? GetLo
 
 }  // namespace
 
-void ResolveShellLink(const std::string& shortcut_path, std::string& working_directory, std::string& target) {
-    working_directory.clear();
-    target.clear();
+namespace {
 
-    ComPointer<IShellLinkA> link;
+// The shortcut, loaded; false when it cannot be read.
+bool LoadShellLink(const std::string& shortcut_path, ComPointer<IShellLinkA>& link) {
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.Receive())))
-        return;
+        return false;
     ComPointer<IPersistFile> file;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, file.Receive()))) return;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, file.Receive()))) return false;
 
     // A path that does not fit in MAX_PATH wide characters is not cut: a shortened path could
     // name another shortcut, so it reads as one that cannot be read.
     WCHAR wide_path[MAX_PATH] = {};
-    if (MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, shortcut_path.c_str(), -1, wide_path, MAX_PATH) == 0) return;
-    if (FAILED(file->Load(wide_path, STGM_READ))) return;
+    if (MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, shortcut_path.c_str(), -1, wide_path, MAX_PATH) == 0) return false;
+    return SUCCEEDED(file->Load(wide_path, STGM_READ));
+}
+
+}  // namespace
+
+void ResolveShellLink(const std::string& shortcut_path, std::string& working_directory, std::string& target) {
+    working_directory.clear();
+    target.clear();
+    ComPointer<IShellLinkA> link;
+    if (!LoadShellLink(shortcut_path, link)) return;
 
     // Each text goes through its long form, so a target or folder that no longer exists reads
     // as empty.
@@ -45,4 +53,12 @@ void ResolveShellLink(const std::string& shortcut_path, std::string& working_dir
     PathBuffer directory_buffer;
     link->GetWorkingDirectory(directory_buffer.text, MAX_PATH);
     working_directory = LongFormOf(directory_buffer);
+}
+
+std::string ShellLinkTarget(const std::string& shortcut_path) {
+    ComPointer<IShellLinkA> link;
+    if (!LoadShellLink(shortcut_path, link)) return std::string();
+    PathBuffer target_buffer;
+    link->GetPath(target_buffer.text, MAX_PATH, nullptr, SLGP_UNCPRIORITY);
+    return target_buffer.text;
 }

@@ -8,3 +8,6 @@
 // empty when the shortcut cannot be read (COM not initialised, no such file, not a shortcut, a
 // path of MAX_PATH characters or more) or what it names no longer exists.
 void ResolveShellLink(const std::string& shortcut_path, std::string& working_directory, std::string& target);
+// The target the shortcut holds, as written there, whether it still exists or not; empty when
+// the shortcut cannot be read.
+std::string ShellLinkTarget(const std::string& shortcut_path);

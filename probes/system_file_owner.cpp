@@ -5,36 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "file_version_text.h"
 #include "module_cache.h"
 #include "text_rules.h"
 #include "win32/ansi_text.h"
 #include "win32/handles.h"
 
 namespace {
-
-// The CompanyName of the first translation the resource lists, or of US English.
-std::string CompanyNameOf(const std::string& path) {
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
-    if (size == 0) return std::string();
-    std::vector<char> data(size);
-    if (!GetFileVersionInfoA(path.c_str(), 0, size, data.data())) return std::string();
-    struct Translation {
-        WORD language, code_page;
-    };
-    Translation* translations = nullptr;
-    UINT length = 0;
-    char block[64];
-    if (VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length) &&
-        length >= sizeof(Translation))
-        wsprintfA(block, "\\StringFileInfo\\%04x%04x\\CompanyName", translations[0].language,
-                  translations[0].code_page);
-    else
-        lstrcpyA(block, "\\StringFileInfo\\040904b0\\CompanyName");
-    char* company = nullptr;
-    if (!VerQueryValueA(data.data(), block, reinterpret_cast<void**>(&company), &length) || !company) return std::string();
-    return std::string(company, strnlen(company, length));
-}
 
 // Wine marks its own modules in the DOS stub.
 bool IsWineModule(const std::string& path) {
@@ -60,5 +37,5 @@ bool IsProtectedBySystem(const std::string& path) {
 }
 
 bool IsMadeBySystemMaker(const std::string& path) {
-    return ContainsExact(UpperCased(CompanyNameOf(path)), "MICROSOFT") || IsWineModule(path);
+    return ContainsExact(UpperCased(FileVersionText(path, "CompanyName")), "MICROSOFT") || IsWineModule(path);
 }

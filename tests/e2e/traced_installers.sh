@@ -14,42 +14,8 @@ msi_product_code=$3
 shift 3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
-prefix=${KESTRUNE_WINEPREFIX:-$root/build/wineprefix}
-drive_c=$prefix/drive_c
-if [ -z "$work" ] || [ ! -f "$prefix/system.reg" ]; then
-  echo "traced_installers: needs a work folder and the Wine prefix $prefix" >&2
-  exit 2
-fi
-# Shortcuts stay in the prefix (winemenubuilder off); Wine reads that only from its start environment.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=;mshtml=};winemenubuilder.exe=d"
-
-rm -rf "$work"
-mkdir -p "$work/signatures-out" "$work/packages" "$work/state"
-log=$work/wine-stderr.log
-state=$drive_c/windows/temp/kestrune-state   # a noise folder: the snapshots do not see themselves
-state_windows='C:\windows\temp\kestrune-state'
-
-# Programs that installers start inherit Wine's standard error: it goes to a file, so that they
-# cannot hold ctest's pipe open.
-wine() { bash "$root/tools/wine-run.sh" "$@" 2>>"$log"; }
-settle() { WINEPREFIX="$prefix" wineserver -w; }   # every Windows process of the prefix has ended
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-machine_state() { python3 "$here/machine_state.py" "$@"; }
-
-snapshot() {  # snapshot NAME: the machine's registry and files as sorted lines in $work/state/NAME
-  settle
-  mkdir -p "$state"
-  wine cmd /c "reg export HKLM $state_windows\\hklm.reg /y >nul & reg export HKU $state_windows\\hku.reg /y >nul"
-  settle
-  machine_state listing "$drive_c" "$state/hklm.reg" "$state/hku.reg" "$work/state/$1"
-}
-
-put_back() {  # put_back NAME [BASE]: undo what changed since snapshot BASE (the baseline), as NAME shows it
-  mkdir -p "$state"
-  machine_state undo "$work/state/${2:-baseline}" "$work/state/$1" "$drive_c" "$state/undo.reg"
-  wine regedit /s "$state_windows\\undo.reg"
-  settle
-}
+source "$here/machine_snapshots.sh"
+mkdir -p "$work/signatures-out" "$work/packages"
 
 passed=()
 failed=()
@@ -108,9 +74,7 @@ run_family() {
   snapshot "$id-after-clean"
   machine_state diff "$work/state/baseline" "$work/state/$id-after-clean" --ignore-backups >"$work/$id-clean.diff"
   machine_state summary "$work/state/baseline" "$work/state/$id-after-clean" >"$work/$id-clean.summary"
-  # Windows Installer keeps a copy of the package under a name it makes up on each machine
-  # (C:\Windows\Installer\1a2b.msi): no signature can name it, so it is reported, not failed.
-  local msi_cache=$'^\\+ file\twindows/installer/[^/\t]+\\.msi(\t|$)'
+  local msi_cache=$msi_cache_line
   grep -Ei "$msi_cache" "$work/$id-clean.summary" | sed "s/^+ file\t/$label: Windows Installer's cached package left: /; s/\t[0-9]*$//"
   if ! grep -Eiv "$msi_cache" "$work/$id-clean.summary" | grep -q .; then
     echo "ok: $label: the machine is as before the install"
@@ -140,24 +104,8 @@ run_family() {
   put_back "$id-after-own-uninstaller"
 }
 
-# The containers that all installers of a family share exist on a machine in use (after any
-# per-user install, any Windows Installer package); a fresh prefix lacks them. They are made before
-# the baseline, so that neither a clean-up nor an uninstaller is blamed for leaving them, and are
-# taken away again at the end.
 snapshot pristine
-mkdir -p "$state" "$drive_c/windows/Installer"
-printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
-  '[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Uninstall]' \
-  '[HKEY_LOCAL_MACHINE\Software\Classes\Installer\Features]' \
-  '[HKEY_LOCAL_MACHINE\Software\Classes\Installer\Products]' \
-  '[HKEY_LOCAL_MACHINE\Software\Classes\Installer\UpgradeCodes]' \
-  '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Installer\UpgradeCodes]' \
-  '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Installer\UserData\S-1-5-18\Components]' \
-  '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Installer\UserData\S-1-5-18\Products]' \
-  >"$state/containers.reg"
-wine regedit /s "$state_windows\\containers.reg"
-printf '@mkdir "%%LOCALAPPDATA%%\\Programs"\r\n' >"$state/containers.bat"
-wine cmd /c "$state_windows\\containers.bat"
+make_shared_containers
 snapshot baseline
 
 families=0

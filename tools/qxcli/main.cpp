@@ -6,6 +6,8 @@
 // once the machine restarts (items in use are scheduled for deletion at restart; counted on stderr).
 // update: 6 a signed control file older than one accepted before (a replay), 7 one past its
 // expiry day; nothing was downloaded or replaced.
+// uninstall: 0 done, 2 usage or unknown ID, 4 items left, 5 complete after a restart, 6 an own
+// uninstaller failed, timed out or was cancelled (its leftovers untouched unless --force).
 // trace: 0 written, 2 usage error or no catalogue name, 3 not written, 4 the installer did not
 // start, or timed out or failed (the source is written all the same, saying so).
 #include <objbase.h>
@@ -18,6 +20,7 @@
 #include "backup_store.h"
 #include "code_page.h"
 #include "console_backups.h"
+#include "console_installed.h"
 #include "console_session.h"
 #include "console_trace.h"
 #include "console_update.h"
@@ -122,6 +125,36 @@ int RunTrace(const QxcliOptions& options) {
     return code;
 }
 
+int RunInstalled(const QxcliOptions& options) {
+    InstalledListOptions list;
+    list.all = options.show_all;
+    list.json = options.json;
+    // The catalogue keys come from the database when there is one; without it the column is empty.
+    ConsoleSession session(options.package);
+    if (session.Open()) {
+        list.work_folder = session.Engine().WorkDir;
+        for (const char* type : {"MW", "SW", "NM"}) list.catalogues.push_back({type, session.ListSoftware(type, "All", "All")});
+    }
+    ListInstalledPrograms(list, PrintLine);
+    return kDone;
+}
+
+int RunUninstall(const QxcliOptions& options) {
+    UninstallOptions uninstall;
+    uninstall.ids = options.ids;
+    uninstall.quiet = options.quiet;
+    uninstall.skip_own = options.skip_own;
+    uninstall.force = options.force;
+    uninstall.dry_run = options.dry_run;
+    uninstall.json = options.json;
+    uninstall.timeout_seconds = options.timeout_seconds;
+    ParseConfidence(options.level, uninstall.level);
+    std::string error;
+    const int code = RunConsoleUninstall(uninstall, PrintLine, error);
+    if (!error.empty()) Write(stderr, "qxcli: " + error);
+    return code;
+}
+
 // COM for this thread, released however the run ends.
 struct ComApartment {
     ComApartment() { CoInitialize(nullptr); }
@@ -135,7 +168,7 @@ int RunProgram(int argc, char** argv) {
         std::fprintf(stderr, "qxcli: %s\n%s", usage_error.c_str(), kQxcliUsage);
         return kUsageError;
     }
-    g_utf8 = options.utf8;
+    g_utf8 = options.utf8 || options.json;  // JSON is UTF-8
 
     TimerResolution timer_resolution;
     // Shortcuts are read through COM on this thread, as in the window.
@@ -149,6 +182,8 @@ int RunProgram(int argc, char** argv) {
         }
         if (options.command == "restore") return RunRestore(options);
         if (options.command == "trace") return RunTrace(options);
+        if (options.command == "installed") return RunInstalled(options);
+        if (options.command == "uninstall") return RunUninstall(options);
         return RunCommand(options);
     } catch (const EDatabaseError& error) {
         return Fail(kDatabaseError, error.what());

@@ -13,11 +13,14 @@ const char kQxcliUsage[] =
     "       qxcli [--utf8] update [--url URL] [--yes]\n"
     "       qxcli [--utf8] backups\n"
     "       qxcli [--utf8] restore ID [--dry-run]\n"
+    "       qxcli [--db PACKAGE] [--utf8] installed [--all] [--json]\n"
+    "       qxcli [--utf8] uninstall ID... [--quiet] [--skip-own] [--force] [--level high|medium|low]\n"
+    "             [--timeout SECONDS] [--dry-run] [--json]\n"
     "       qxcli [--utf8] trace [--type TYPE] [--sub-type SUBTYPE] [--name NAME] [--timeout SECONDS]\n"
     "             SIGNATURE-FILE -- INSTALLER [ARGS...]\n"
     "TYPE is MW, SW or NM; SUBTYPE is All or a sub-type name; OS is All, 5.1 or 6.1;\n"
     "PROGRAM is a row of the unfiltered catalogue (from 0) or key=KEY;\n"
-    "ID is a backup's name as backups lists it.\n"
+    "ID is a backup's name as backups lists it; for uninstall, a registration as installed lists it.\n"
     "trace runs INSTALLER and writes what it left as the signature source SIGNATURE-FILE\n"
     "(its name gives the key, its folder MW, SW or NM the type; default NM, sub-type\n"
     "Software Management, timeout 600 s for the installer and every process it starts).\n";
@@ -79,6 +82,33 @@ bool ParseTraceCommand(const std::vector<std::string>& words, bool has_installer
     return true;
 }
 
+// The switch of installed or uninstall that argument names; nullptr for any other.
+bool* InstalledFlag(const std::string& argument, QxcliOptions& options) {
+    if (argument == "--all") return &options.show_all;
+    if (argument == "--json") return &options.json;
+    if (argument == "--quiet") return &options.quiet;
+    if (argument == "--skip-own") return &options.skip_own;
+    if (argument == "--force") return &options.force;
+    return nullptr;
+}
+
+bool ParseInstalledCommand(const std::vector<std::string>& words, QxcliOptions& options, std::string& error) {
+    const bool uninstall = options.command == "uninstall";
+    if (!uninstall) {
+        if (words.size() > 1) return error = "installed takes no arguments besides --all and --json", false;
+        if (options.quiet || options.skip_own || options.force || options.dry_run)
+            return error = "--quiet, --skip-own, --force and --dry-run go with uninstall only", false;
+        return true;
+    }
+    if (!options.package.empty()) return error = "uninstall works on the machine's registrations; --db does not go with it", false;
+    if (options.show_all) return error = "--all goes with installed only", false;
+    if (words.size() < 2) return error = "uninstall needs one ID or more (as installed lists them)", false;
+    options.ids.assign(words.begin() + 1, words.end());
+    if (options.level != "high" && options.level != "medium" && options.level != "low")
+        return error = "--level is high, medium or low", false;
+    return true;
+}
+
 }  // namespace
 
 bool ParseQxcliOptions(const std::vector<std::string>& arguments, QxcliOptions& options, std::string& error) {
@@ -88,12 +118,14 @@ bool ParseQxcliOptions(const std::vector<std::string>& arguments, QxcliOptions& 
     const bool has_installer = separator != arguments.end();
     if (has_installer) options.installer.assign(separator + 1, arguments.end());
     const std::size_t option_count = static_cast<std::size_t>(separator - arguments.begin());
-    bool trace_option = false;
+    bool trace_option = false, timeout_given = false, level_given = false, installed_option = false,
+         uninstall_option = false;
     for (std::size_t i = 0; i < option_count; ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--type" || argument == "--sub-type" || argument == "--name" || argument == "--timeout") {
             if (++i == option_count) return error = argument + " needs a value", false;
-            trace_option = true;
+            trace_option = trace_option || argument != "--timeout";
+            timeout_given = timeout_given || argument == "--timeout";
             if (argument == "--type") options.type = arguments[i];
             if (argument == "--sub-type") options.trace_sub_type = arguments[i];
             if (argument == "--name") options.program_name = arguments[i];
@@ -111,6 +143,13 @@ bool ParseQxcliOptions(const std::vector<std::string>& arguments, QxcliOptions& 
             options.update_url = arguments[i];
         } else if (argument == "--yes") {
             options.answer_yes = true;
+        } else if (bool* flag = InstalledFlag(argument, options)) {
+            *flag = true;
+            (argument == "--all" || argument == "--json" ? installed_option : uninstall_option) = true;
+        } else if (argument == "--level") {
+            if (++i == option_count) return error = "--level needs high, medium or low", false;
+            options.level = arguments[i];
+            level_given = true;
         } else if (argument.size() > 1 && argument[0] == '-' && argument[1] == '-') {
             return error = "unknown option " + argument, false;
         } else {
@@ -119,17 +158,25 @@ bool ParseQxcliOptions(const std::vector<std::string>& arguments, QxcliOptions& 
     }
     if (words.empty()) return error = "no command given", false;
     options.command = words[0];
-    const char* const commands[] = {"list", "paths", "analyze", "clean", "update", "backups", "restore", "trace"};
+    const char* const commands[] = {"list",    "paths", "analyze",   "clean",    "update",
+                                    "backups", "restore", "trace", "installed", "uninstall"};
     if (std::find(std::begin(commands), std::end(commands), options.command) == std::end(commands))
         return error = "unknown command " + options.command, false;
     const bool trace = options.command == "trace";
+    const bool uninstall = options.command == "uninstall", installed = options.command == "installed" || uninstall;
     if (!trace && (trace_option || has_installer))
-        return error = "--type, --sub-type, --name, --timeout and -- INSTALLER go with trace only", false;
+        return error = "--type, --sub-type, --name and -- INSTALLER go with trace only", false;
+    if (timeout_given && !trace && !uninstall) return error = "--timeout goes with trace and uninstall only", false;
+    if (!installed && (installed_option || uninstall_option))
+        return error = "--all, --json, --quiet, --skip-own and --force go with installed and uninstall only", false;
+    if (level_given && !uninstall) return error = "--level goes with uninstall only", false;
     const bool update = options.command == "update";
     if (!update && (options.answer_yes || !options.update_url.empty()))
         return error = "--url and --yes go with update only", false;
-    if (options.dry_run && options.command != "clean" && options.command != "restore")
-        return error = "--dry-run goes with clean or restore only", false;
+    if (options.dry_run && options.command != "clean" && options.command != "restore" && !installed)
+        return error = "--dry-run goes with clean, restore and uninstall only", false;
+    if (uninstall && !timeout_given) options.timeout_seconds = 3600;
+    if (installed) return ParseInstalledCommand(words, options, error);
     if (trace) return ParseTraceCommand(words, has_installer, options, error);
     if (options.command == "backups" || options.command == "restore") return ParseBackupCommand(words, options, error);
     if (update) {

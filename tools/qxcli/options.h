@@ -6,6 +6,9 @@
 //   qxcli [--utf8] update [--url URL] [--yes]
 //   qxcli [--utf8] backups
 //   qxcli [--utf8] restore ID [--dry-run]
+//   qxcli [--db PACKAGE] [--utf8] installed [--all] [--json]
+//   qxcli [--utf8] uninstall ID... [--quiet] [--skip-own] [--force] [--level high|medium|low]
+//         [--timeout SECONDS] [--dry-run] [--json]
 //   qxcli [--utf8] trace [--type TYPE] [--sub-type SUBTYPE] [--name NAME] [--timeout SECONDS]
 //         SIGNATURE-FILE -- INSTALLER [ARGS...]
 #pragma once
@@ -31,6 +34,14 @@ struct QxcliOptions {
     std::string program_name;    // empty: the installation's registration names it
     unsigned long timeout_seconds = 600;
     std::vector<std::string> installer;  // the installer and its arguments, after "--"
+    // installed and uninstall
+    bool show_all = false;  // installed: hidden registrations too
+    bool json = false;      // one JSON object per line (UTF-8)
+    std::vector<std::string> ids;  // uninstall: the registrations, as installed lists them
+    bool quiet = false;
+    bool skip_own = false;
+    bool force = false;
+    std::string level = "high";
 };
 
 extern const char kQxcliUsage[];

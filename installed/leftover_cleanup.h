@@ -1,0 +1,25 @@
+// Removing a program's leftovers: those at or above the level asked for that the safety rules
+// allow, each backed up in the program's own backup folder before it goes, through the same
+// removal steps as a signature clean-up.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "leftover.h"
+
+struct LeftoverTally {
+    int removed = 0;
+    int not_removed = 0;
+    int scheduled = 0;  // go at the next restart
+};
+
+using CleanupLogLine = std::function<void(const std::string& line)>;
+
+// Whether the clean-up takes the leftover when the user asked for level.
+bool IsSelected(const Leftover& leftover, Confidence level);
+
+// Removes them, services first, then shortcuts, registry values and keys, files, and folders
+// deepest first; every item ends with one log line. backup_folder gets the backup's folder.
+LeftoverTally RemoveLeftovers(const ProgramLeftovers& leftovers, Confidence level, const std::string& backup_root,
+                              const CleanupLogLine& log, std::string* backup_folder = nullptr);

@@ -1,0 +1,209 @@
+#!/usr/bin/env bash
+# End to end, as a user removes programs that no signature names: real installers of the
+# families this build makes (tests/fixtures/installers) are installed beside decoys a careless
+# rule would take (a sibling product of the same publisher sharing its AppData and Software
+# folders, programs of similar names, generic folder names, another program installed inside the
+# first one's folder), and removed with `qxcli uninstall`: the own uninstaller first, then the
+# leftovers. The machine is compared with its snapshot from before the install: nothing of the
+# program may be left, nothing else may have changed. Then a batch of three (one of them with
+# its uninstaller missing, removed only when forced), and the restore of a whole batch.
+# Usage: uninstall_installed.sh BIN_FOLDER WORK_FOLDER
+set -u
+bin=$1
+work=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+source "$here/machine_snapshots.sh"
+
+passed=()
+failed=()
+fail() { echo "FAILED: $1"; failed+=("$1"); }
+pass() { echo "ok: $1"; passed+=("$1"); }
+
+qxcli() { wine "$bin/qxcli.exe" --utf8 "$@" | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+
+# run_batch NAME: runs the batch file $state/NAME.bat (its lines as written) under Wine's cmd.
+run_batch() {
+  wine cmd /c "$state_windows\\$1.bat"
+  settle
+}
+write_batch() {  # write_batch NAME LINE...: a batch file in the state folder, each line run quietly
+  mkdir -p "$state"
+  printf '@%s\r\n' "${@:2}" >"$state/$1.bat"
+}
+
+# The registration ID qxcli installed lists for a display name; empty when none.
+id_of() { qxcli installed --all | awk -F'\t' -v name="$1" '$2 == name { print $1; exit }'; }
+
+# expect_unchanged LABEL SNAPSHOT [BASE]: the machine as BASE (the baseline) shows it, but for
+# Kestrune's backups and Windows Installer's cached packages.
+expect_unchanged() {
+  snapshot "$2"
+  machine_state summary "$work/state/${3:-baseline}" "$work/state/$2" | grep -Eiv "$msi_cache_line" >"$work/$2.summary"
+  if [ -s "$work/$2.summary" ]; then
+    echo "the machine differs from snapshot ${3:-baseline}:"
+    cat "$work/$2.summary"
+    fail "$1"
+  else
+    pass "$1"
+  fi
+}
+
+install_brightfern() { [ -f "$bin/BrightfernSetup.exe" ] && wine "$bin/BrightfernSetup.exe" /S && settle; }
+install_tidewhistle() {
+  [ -f "$bin/TidewhistleSetup.msi" ] && wine msiexec /i "$(windows_path "$bin/TidewhistleSetup.msi")" /qn && settle
+}
+# A program whose uninstaller is gone: its folder, its vendor key and its registration.
+plant_quernfield() {
+  write_batch quernfield 'mkdir "%ProgramFiles%\Quernfield Tools"' \
+    'echo tools>"%ProgramFiles%\Quernfield Tools\quernfield.exe"' \
+    'reg add "HKLM\Software\Quernfield\Quernfield Tools" /v Path /d "%ProgramFiles%\Quernfield Tools" /f >nul' \
+    'reg add "HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quernfield Tools" /v DisplayName /d "Quernfield Tools 5.2" /f >nul' \
+    'reg add "HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quernfield Tools" /v Publisher /d "Quernfield" /f >nul' \
+    'reg add "HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quernfield Tools" /v InstallLocation /d "%ProgramFiles%\Quernfield Tools" /f >nul' \
+    'reg add "HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quernfield Tools" /v UninstallString /d "\"%ProgramFiles%\Quernfield Tools\uninst.exe\"" /f >nul'
+  run_batch quernfield
+}
+
+# The decoys: a sibling of Brightfern by its publisher, sharing its AppData and Software folders;
+# programs whose names begin like Brightfern's; generic folder names; a sibling of Tidewhistle
+# below its publisher's key and folder.
+write_batch decoys \
+  'mkdir "%APPDATA%\Brightfern Labs\Brightfern Sketch"' \
+  'echo sketch>"%APPDATA%\Brightfern Labs\Brightfern Sketch\settings.ini"' \
+  'reg add "HKCU\Software\Brightfern Labs\Brightfern Sketch" /v Version /d 2.0 /f >nul' \
+  'mkdir "%LOCALAPPDATA%\Programs\Brightfern Sketch"' \
+  'echo sketch>"%LOCALAPPDATA%\Programs\Brightfern Sketch\sketch.exe"' \
+  'reg add "HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brightfern Sketch" /v DisplayName /d "Brightfern Sketch" /f >nul' \
+  'reg add "HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brightfern Sketch" /v Publisher /d "Brightfern Labs" /f >nul' \
+  'reg add "HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brightfern Sketch" /v InstallLocation /d "%LOCALAPPDATA%\Programs\Brightfern Sketch" /f >nul' \
+  'mkdir "%LOCALAPPDATA%\Programs\Brightfern Plus"' \
+  'echo plus>"%LOCALAPPDATA%\Programs\Brightfern Plus\plus.exe"' \
+  'mkdir "%APPDATA%\Brightfern Plus"' \
+  'echo plus>"%APPDATA%\Brightfern Plus\plus.ini"' \
+  'reg add "HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brightfern Plus" /v DisplayName /d "Brightfern Plus" /f >nul' \
+  'reg add "HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brightfern Plus" /v InstallLocation /d "%LOCALAPPDATA%\Programs\Brightfern Plus" /f >nul' \
+  'mkdir "%APPDATA%\Data"' 'echo shared>"%APPDATA%\Data\shared.db"' \
+  'mkdir "%LOCALAPPDATA%\Update"' 'echo shared>"%LOCALAPPDATA%\Update\update.log"' \
+  'reg add "HKCU\Software\Common" /v Shared /d 1 /f >nul' \
+  'reg add "HKLM\Software\Tidewhistle Works\Tidewhistle Graph" /v Path /d "%ProgramFiles%\Tidewhistle Graph" /f >nul' \
+  'mkdir "%ProgramData%\Tidewhistle Works\Tidewhistle Graph"' \
+  'echo graph>"%ProgramData%\Tidewhistle Works\Tidewhistle Graph\graph.ini"'
+
+snapshot pristine
+make_shared_containers
+run_batch decoys
+snapshot baseline
+
+# --- NSIS, per user, with another program installed inside its folder.
+if install_brightfern; then
+  write_batch addon 'mkdir "%LOCALAPPDATA%\Programs\Brightfern\Inkwell Addon"' \
+    'echo ink>"%LOCALAPPDATA%\Programs\Brightfern\Inkwell Addon\inkwell.dll"' \
+    'reg add "HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Inkwell Addon" /v DisplayName /d "Inkwell Addon" /f >nul' \
+    'reg add "HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Inkwell Addon" /v InstallLocation /d "%LOCALAPPDATA%\Programs\Brightfern\Inkwell Addon" /f >nul'
+  run_batch addon
+  id=$(id_of "Brightfern 记事本")
+  echo "=== NSIS: qxcli uninstall $id --quiet --level medium"
+  qxcli uninstall "$id" --quiet --level medium >"$work/nsis.txt"
+  status=$?
+  cat "$work/nsis.txt"
+  [ "$status" -eq 0 ] || fail "NSIS: qxcli uninstall exited $status"
+  grep -q $'^own\tdone\t' "$work/nsis.txt" || fail "NSIS: the own uninstaller's run is not reported as done"
+  grep -q $'^dir\tmedium\t.*\\\\Roaming\\\\Brightfern$' "$work/nsis.txt" ||
+    fail "NSIS: the settings folder the uninstaller left is not reported with medium confidence"
+  if find "$drive_c/users" -path '*/Programs/Brightfern/Inkwell Addon/inkwell.dll' | grep -q .; then
+    pass "NSIS: the program installed inside its folder is kept"
+  else
+    fail "NSIS: the program installed inside its folder was removed"
+  fi
+  write_batch addon-gone 'reg delete "HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Inkwell Addon" /f >nul' \
+    'rmdir /s /q "%LOCALAPPDATA%\Programs\Brightfern"'
+  run_batch addon-gone
+  expect_unchanged "NSIS: nothing of the program left, nothing else changed" nsis-after
+  put_back nsis-after
+else
+  echo "skipped: NSIS (no BrightfernSetup.exe in this build)"
+fi
+
+# --- Windows Installer, per machine.
+if install_tidewhistle; then
+  id=$(id_of "Tidewhistle Calculator")
+  echo "=== Windows Installer: qxcli uninstall $id --quiet --level medium"
+  qxcli uninstall "$id" --quiet --level medium >"$work/msi.txt"
+  status=$?
+  cat "$work/msi.txt"
+  [ "$status" -eq 0 ] || fail "Windows Installer: qxcli uninstall exited $status"
+  grep -q $'^own\tdone\t' "$work/msi.txt" || fail "Windows Installer: the own uninstaller's run is not reported as done"
+  expect_unchanged "Windows Installer: nothing of the program left, nothing else changed" msi-after
+  put_back msi-after
+else
+  echo "skipped: Windows Installer (no TidewhistleSetup.msi in this build)"
+fi
+
+# --- A batch of three: two own uninstallers run, one is missing; a failure does not stop the
+# rest, and the program whose uninstaller is missing is left alone until forced.
+install_brightfern
+install_tidewhistle
+plant_quernfield
+ids=()
+for name in "Brightfern 记事本" "Tidewhistle Calculator" "Quernfield Tools 5.2"; do
+  id=$(id_of "$name")
+  [ -n "$id" ] && ids+=("$id")
+done
+quernfield=$(id_of "Quernfield Tools 5.2")
+echo "=== batch: qxcli uninstall ${ids[*]} --quiet --level medium"
+qxcli uninstall "${ids[@]}" --quiet --level medium >"$work/batch.txt"
+status=$?
+cat "$work/batch.txt"
+[ "$status" -eq 6 ] || fail "batch: qxcli uninstall exited $status, not 6 for the missing uninstaller"
+grep -q $'^own\tmissing\t' "$work/batch.txt" || fail "batch: the missing uninstaller is not reported"
+[ -f "$drive_c/Program Files/Quernfield Tools/quernfield.exe" ] || [ -f "$drive_c/Program Files (x86)/Quernfield Tools/quernfield.exe" ] ||
+  fail "batch: the program whose uninstaller is missing was touched without --force"
+echo "=== batch: qxcli uninstall $quernfield --force --level medium"
+qxcli uninstall "$quernfield" --force --level medium >"$work/forced.txt"
+status=$?
+cat "$work/forced.txt"
+[ "$status" -eq 6 ] || fail "forced: qxcli uninstall exited $status, not 6 (its uninstaller is missing)"
+expect_unchanged "batch: nothing of the three left, nothing else changed" batch-after
+put_back batch-after
+
+# --- The restore of a whole batch: without the own uninstallers every trace is a leftover; the
+# backups, one per program, bring the machine back as it was installed.
+install_brightfern
+install_tidewhistle
+plant_quernfield
+snapshot installed
+ids=()
+for name in "Brightfern 记事本" "Tidewhistle Calculator" "Quernfield Tools 5.2"; do
+  id=$(id_of "$name")
+  [ -n "$id" ] && ids+=("$id")
+done
+echo "=== restore: qxcli uninstall ${ids[*]} --skip-own --level medium"
+qxcli uninstall "${ids[@]}" --skip-own --level medium >"$work/skip-own.txt"
+status=$?
+cat "$work/skip-own.txt"
+[ "$status" -eq 0 ] || fail "restore: qxcli uninstall --skip-own exited $status"
+backups=$(qxcli backups | head -n "${#ids[@]}" | cut -f1)
+for backup in $backups; do
+  qxcli restore "$backup" >>"$work/restore.txt" || fail "restore: qxcli restore $backup did not restore everything"
+done
+cat "$work/restore.txt"
+expect_unchanged "restore: the batch's backups bring back every program" restored installed
+put_back restored
+
+# The prefix as before the test.
+snapshot end
+put_back end pristine
+snapshot final
+if ! machine_state diff "$work/state/pristine" "$work/state/final" --ignore-backups >"$work/final.diff"; then
+  echo "the prefix was not put back as before the test:"
+  machine_state summary "$work/state/pristine" "$work/state/final"
+  fail "the prefix differs from before the test"
+fi
+
+echo "=== results: ${#passed[@]} passed, ${#failed[@]} failed"
+if [ "${#failed[@]}" -ne 0 ]; then
+  for line in "${failed[@]}"; do echo "FAILED: $line"; done
+  echo "--- Wine's standard error: $log"
+  exit 1
+fi

@@ -1,0 +1,168 @@
+#include "console_installed.h"
+
+#include "backup_store.h"
+#include "catalogue_keys.h"
+#include "installed_programs.h"
+#include "json_line.h"
+#include "leftover_cleanup.h"
+#include "leftover_scan.h"
+#include "own_uninstaller.h"
+#include "restore_point.h"
+#include "safety_guard.h"
+
+namespace {
+
+std::string Tabbed(const std::vector<std::string>& fields) {
+    std::string line;
+    for (const std::string& field : fields) line += (line.empty() ? "" : "\t") + field;
+    return line;
+}
+
+// The text a user reads of a leftover: marked with the reason when the safety rules refuse it.
+std::string ShownItem(const Leftover& leftover) {
+    return leftover.refused ? SafetyGuard::Marked(SafetyVerdict::Refuse(leftover.refusal), leftover.item)
+                            : leftover.item;
+}
+
+const char* OutcomeWord(OwnUninstallOutcome outcome) {
+    switch (outcome) {
+        case OwnUninstallOutcome::kDone: return "done";
+        case OwnUninstallOutcome::kRestartNeeded: return "restart";
+        case OwnUninstallOutcome::kAlreadyGone: return "gone";
+        case OwnUninstallOutcome::kMissing: return "missing";
+        case OwnUninstallOutcome::kNotStarted: return "not-started";
+        case OwnUninstallOutcome::kFailed: return "failed";
+        case OwnUninstallOutcome::kCancelled: return "cancelled";
+        case OwnUninstallOutcome::kTimedOut: return "timed-out";
+        case OwnUninstallOutcome::kStalled: break;
+    }
+    return "stalled";
+}
+
+class UninstallReport {
+public:
+    UninstallReport(const ConsolePrint& print, bool json) : print_(print), json_(json) {}
+
+    // outcome: OutcomeWord, or "dry-run" for what a run would start.
+    void Own(const InstalledProgram& program, const char* outcome, const OwnUninstallRun& run) {
+        if (json_)
+            print_(JsonLine().Text("type", "own").Text("id", program.id).Text("outcome", outcome)
+                       .Number("exit_code", run.exit_code).Text("command", run.command_line).Text("text", run.log_line)
+                       .Done());
+        else
+            print_(Tabbed({"own", outcome, run.log_line}));
+    }
+    void Program(const InstalledProgram& program) {
+        if (json_)
+            print_(JsonLine().Text("type", "program").Text("id", program.id).Text("name", program.name).Done());
+        else
+            print_(Tabbed({"program", program.id, program.name}));
+    }
+    void Item(const InstalledProgram& program, const Leftover& leftover) {
+        if (json_)
+            print_(JsonLine().Text("type", "leftover").Text("id", program.id).Text("kind", LeftoverKindName(leftover.kind))
+                       .Text("level", ConfidenceWord(leftover.Level())).Text("text", leftover.item)
+                       .Text("reason", leftover.Reason()).Flag("refused", leftover.refused)
+                       .Text("refusal", leftover.refusal).Done());
+        else
+            print_(Tabbed({LeftoverKindName(leftover.kind), ConfidenceWord(leftover.Level()), ShownItem(leftover)}));
+    }
+    void Log(const std::string& id, const std::string& line) {
+        if (json_)
+            print_(JsonLine().Text("type", "log").Text("id", id).Text("text", line).Done());
+        else
+            print_(line);
+    }
+
+private:
+    const ConsolePrint& print_;
+    bool json_;
+};
+
+bool IsFailure(const OwnUninstallRun& run) { return !run.Uninstalled(); }
+
+}  // namespace
+
+void ListInstalledPrograms(const InstalledListOptions& options, const ConsolePrint& print) {
+    InstalledPrograms programs = ReadInstalledPrograms();
+    for (const auto& catalogue : options.catalogues)
+        AddCatalogueKeys(programs, options.work_folder, catalogue.first, catalogue.second);
+    for (const InstalledProgram& program : programs) {
+        if (program.hidden && !options.all) continue;
+        if (options.json)
+            print(JsonLine().Text("id", program.id).Text("name", program.name).Text("version", program.version)
+                      .Text("publisher", program.publisher).Text("folder", program.folder)
+                      .Text("family", FamilyName(program.family)).Text("key", program.catalogue_key)
+                      .Number("size_kb", program.size_kb).Text("install_date", program.install_date)
+                      .Text("product_code", program.product_code).Flag("hidden", program.hidden).Done());
+        else
+            print(Tabbed({program.id, program.name, program.version, program.publisher, program.folder,
+                          FamilyName(program.family), program.catalogue_key}));
+    }
+}
+
+int RunConsoleUninstall(const UninstallOptions& options, const ConsolePrint& print, std::string& error) {
+    const InstalledPrograms before = ReadInstalledPrograms();
+    std::vector<LeftoverTarget> targets;
+    for (const std::string& id : options.ids) {
+        const InstalledProgram* program = FindInstalledProgram(before, id);
+        if (!program) return error = "no installed program " + id + " (qxcli installed --all lists them)", kUninstallUsage;
+        // Taken now: the own uninstaller takes the registration and the program files away.
+        targets.push_back(PrepareLeftoverTarget(*program));
+    }
+    UninstallReport report(print, options.json);
+
+    // The own uninstallers one after another; a failure does not stop the rest, but the failed
+    // program's leftovers are left alone unless the user forces them.
+    bool own_failed = false;
+    std::vector<LeftoverTarget> scanned;
+    for (const LeftoverTarget& target : targets) {
+        bool uninstalled = true;
+        if (options.dry_run && !options.skip_own) {
+            OwnUninstallRun would;
+            would.command_line = OwnUninstallCommand(target.program, options.quiet);
+            would.log_line = "将运行卸载程序: " + would.command_line;
+            report.Own(target.program, "dry-run", would);
+        } else if (!options.skip_own) {
+            OwnUninstallOptions own;
+            own.quiet = options.quiet;
+            own.timeout_seconds = options.timeout_seconds;
+            const OwnUninstallRun run = RunOwnUninstaller(target.program, own);
+            report.Own(target.program, OutcomeWord(run.outcome), run);
+            uninstalled = !IsFailure(run);
+            own_failed = own_failed || !uninstalled;
+        }
+        if (uninstalled || options.force) scanned.push_back(target);
+    }
+
+    const std::vector<ProgramLeftovers> found = FindLeftovers(scanned, ReadInstalledPrograms());
+    bool any_selected = false;
+    for (const ProgramLeftovers& leftovers : found) {
+        report.Program(leftovers.program);
+        for (const Leftover& leftover : leftovers.items) {
+            report.Item(leftovers.program, leftover);
+            any_selected = any_selected || IsSelected(leftover, options.level);
+        }
+    }
+
+    LeftoverTally total;
+    if (!options.dry_run && any_selected) {
+        const RestorePointResult point = MakeRestorePoint("Kestrune: 卸载程序残留");
+        report.Log("", point.log_line);
+        for (const ProgramLeftovers& leftovers : found) {
+            const LeftoverTally tally =
+                RemoveLeftovers(leftovers, options.level, DefaultBackupRoot(),
+                                [&](const std::string& line) { report.Log(leftovers.program.id, line); });
+            total.removed += tally.removed;
+            total.not_removed += tally.not_removed;
+            total.scheduled += tally.scheduled;
+        }
+    }
+    if (!options.dry_run && any_selected)
+        report.Log("", "残留清理: 已清除 " + std::to_string(total.removed) + " 项, 未能清除 " +
+                           std::to_string(total.not_removed) + " 项, 重启后删除 " + std::to_string(total.scheduled) + " 项");
+    if (own_failed) return kUninstallOwnFailed;
+    if (total.not_removed != 0) return kUninstallItemsLeft;
+    if (total.scheduled != 0) return kUninstallRestart;
+    return kUninstallDone;
+}
