@@ -197,7 +197,11 @@ private:
             const std::string path = Below(root, name, container.kind);
             for (std::size_t t = 0; t < targets_.size(); ++t) {
                 Evidence evidence;
-                if (NamedBy(targets_[t], name, evidence)) Add(t, container.kind, path, evidence);
+                if (!NamedBy(targets_[t], name, evidence)) continue;
+                if (container.kind == LeftoverKind::kFolder)
+                    AddFolderAround(t, path, evidence);
+                else
+                    Add(t, container.kind, path, evidence);
             }
             WalkPublisher(path, name, container);
         }
@@ -235,20 +239,21 @@ private:
         }
     }
 
-    // The registered folders; one that holds another program's folder is taken apart around it.
     void AddRegisteredFolders() {
         for (std::size_t t = 0; t < targets_.size(); ++t)
-            for (const std::string& folder : targets_[t].folders) AddFolderAround(t, folder);
+            for (const std::string& folder : targets_[t].folders) AddFolderAround(t, folder, Evidence::kRegisteredFolder);
     }
 
-    void AddFolderAround(std::size_t target, const std::string& folder) {
+    // The folder, or, when it holds another program's folder, everything in it around that.
+    void AddFolderAround(std::size_t target, const std::string& folder, Evidence evidence) {
         if (!DirectoryExists(AccessPathOf(folder))) return;
         const std::string canonical = CanonicalPath(folder);
         bool holds_other = false;
         for (const std::string& other : others_folders_)
             if (IsStrictlyInside(other, canonical)) holds_other = true;
         if (!holds_other) {
-            if (!IsInsideAny(canonical, others_folders_)) Add(target, LeftoverKind::kFolder, folder, Evidence::kRegisteredFolder);
+            // One inside another program's folder is shown, and refused by the safety rules.
+            Add(target, LeftoverKind::kFolder, folder, evidence);
             return;
         }
         WIN32_FIND_DATAA entry = {};
@@ -261,19 +266,28 @@ private:
             const std::string inside = CanonicalPath(path);
             if (IsInsideAny(inside, others_folders_)) continue;  // the other program's own folder
             if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                AddFolderAround(target, path);
+                AddFolderAround(target, path, evidence);
             else
-                Add(target, LeftoverKind::kFile, path, Evidence::kRegisteredFolder);
+                Add(target, LeftoverKind::kFile, path, evidence);
         } while (search.Next(entry));
     }
 
-    // The target whose folders hold path, or targets_.size().
+    // The target whose folders hold path, or targets_.size(). Where folders nest (a program
+    // installed inside another's folder) the innermost folder that holds it says whose it is.
     std::size_t OwnerOf(const std::string& path) const {
         const std::string canonical = CanonicalPath(ExpandedText(path));
-        if (IsInsideAny(canonical, others_folders_)) return targets_.size();
+        if (canonical.empty()) return targets_.size();
+        std::size_t owner = targets_.size(), deepest = 0;
+        auto consider = [&](const std::string& folder, std::size_t candidate) {
+            if ((canonical == folder || IsStrictlyInside(canonical, folder)) && folder.size() >= deepest) {
+                deepest = folder.size();
+                owner = candidate;
+            }
+        };
         for (std::size_t t = 0; t < targets_.size(); ++t)
-            if (IsInsideAny(canonical, targets_[t].canonical_folders)) return t;
-        return targets_.size();
+            for (const std::string& folder : targets_[t].canonical_folders) consider(folder, t);
+        for (const std::string& folder : others_folders_) consider(folder, targets_.size());
+        return owner;
     }
 
     void AddShortcuts() {

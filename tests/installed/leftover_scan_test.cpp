@@ -2,6 +2,7 @@
 // behind as uninstallers leave programs, beside the decoys a careless rule would take (a sibling
 // product of the same publisher sharing its folders, a program of a similar name, a generic
 // folder named like one of its program files, another program installed inside its folder).
+#include <objbase.h>
 #include <windows.h>
 
 #include <string>
@@ -77,12 +78,19 @@ const Leftover* FindItem(const ProgramLeftovers& found, const std::string& item)
     return nullptr;
 }
 
+// Shortcuts are written and read through COM.
+struct ComOnThisThread {
+    ComOnThisThread() { CHECK(SUCCEEDED(CoInitialize(nullptr))); }
+    ~ComOnThisThread() { CoUninitialize(); }
+};
+
 // The user's own key of the program, as the scan spells it (HKU\<sid>).
 std::string UserItem(const std::string& path) { return "HKU|" + CurrentUserHive() + "\\" + path; }
 
 }  // namespace
 
 TEST(LeftoversAreFoundWithTheirConfidenceAndTheDecoysAreNot) {
+    const ComOnThisThread com;
     const Layout at;
     PlantedProgram machine;
     Plant(machine, at);
@@ -135,6 +143,7 @@ TEST(LeftoversAreFoundWithTheirConfidenceAndTheDecoysAreNot) {
 }
 
 TEST(TheCleanUpTakesWhatTheLevelSelectsAndLeavesTheDecoys) {
+    const ComOnThisThread com;
     const Layout at;
     PlantedProgram machine;
     Plant(machine, at);
@@ -155,6 +164,7 @@ TEST(TheCleanUpTakesWhatTheLevelSelectsAndLeavesTheDecoys) {
     CHECK(!DirectoryExists(at.local + "\\Marrowby Notes"));
     CHECK(!KeyExists(HKEY_CURRENT_USER, "Software\\Marrowby Notes"));
     CHECK(!ValueExists(HKEY_CURRENT_USER, kUserRun, "MarrowbyTray"));
+    CHECK(!FileExists(EnvironmentVariable("APPDATA") + "\\Microsoft\\Windows\\Start Menu\\Programs\\Marrowby Notes.lnk"));
     CHECK(!KeyExists(HKEY_LOCAL_MACHINE, std::string(kUninstall) + "Marrowby Notes", MachineViewFlag()));
     // Below the level asked for: kept.
     CHECK(DirectoryExists(at.local + "\\marrowby"));
