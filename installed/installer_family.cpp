@@ -52,7 +52,7 @@ struct ProductOption {
 };
 
 ProductOption ProductOptionOf(const std::string& command) {
-    if (!IsMsiexec(CommandProgramName(command))) return {};
+    if (!RunsMsiexec(command)) return {};
     const std::string upper = UpperCased(command);
     for (std::size_t at = 0; at + 1 < upper.size(); ++at) {
         const bool option_start = (upper[at] == '/' || upper[at] == '-') && (at == 0 || upper[at - 1] == ' ');
@@ -89,6 +89,8 @@ std::string CommandProgramName(const std::string& command) {
     }
     return UpperCased(FileNameOf(program));
 }
+
+bool RunsMsiexec(const std::string& command) { return IsMsiexec(CommandProgramName(command)); }
 
 InstallerFamily FamilyOf(const RegistrationFacts& facts) {
     const std::string program = facts.uninstaller_file.empty() ? CommandProgramName(facts.uninstall_command)

@@ -31,6 +31,8 @@ InstallerFamily FamilyOf(const RegistrationFacts& facts);
 // part when the command starts with a quote, else up to and with its first ".EXE", else up to
 // the first blank.
 std::string CommandProgramName(const std::string& command);
+// True when the command runs msiexec ("MsiExec.exe /X{...}", "msiexec /x ...").
+bool RunsMsiexec(const std::string& command);
 
 // The uninstall command in its family's form that asks nothing: Windows Installer
 // "msiexec /x {code} /qn REBOOT=ReallySuppress", Inno Setup's command with

@@ -16,6 +16,9 @@ struct OwnUninstallOptions {
     // is stalled (a quiet uninstaller waiting on a dialog nobody sees). Interactive runs wait for
     // the user and have only the time-out.
     unsigned long stall_seconds = 300;
+    // Told each step as it begins, in Chinese ("运行卸载程序: <command>", the wait for another
+    // installation to end); may be null.
+    int (*log)(const char* line) = nullptr;
 };
 
 enum class OwnUninstallOutcome {

@@ -21,7 +21,7 @@ constexpr DWORD kEndingMilliseconds = 10000;
 
 // Starts the program suspended, out of any job Kestrune itself runs in where that job allows.
 bool StartSuspended(const std::string& application, const std::string& command_line, PROCESS_INFORMATION& process,
-                    std::string& error) {
+                    ProcessTreeRun& run) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     std::string line = command_line;
@@ -31,40 +31,9 @@ bool StartSuspended(const std::string& application, const std::string& command_l
             return true;
         if (GetLastError() != ERROR_ACCESS_DENIED) break;
     }
-    error = ErrorText("cannot start " + (application.empty() ? command_line : application));
+    run.system_error = GetLastError();
+    run.error = ErrorText("cannot start " + (application.empty() ? command_line : application), run.system_error);
     return false;
-}
-
-// What the job's processes have done so far; any change is a sign of life.
-struct JobActivity {
-    ULONGLONG processor_time = 0;  // user and kernel, 100 ns units
-    ULONGLONG operations = 0;      // reads, writes and other input and output
-    DWORD processes_started = 0;
-    DWORD processes_active = 1;    // unknown: keep waiting until a limit says otherwise
-
-    bool operator==(const JobActivity& other) const {
-        return processor_time == other.processor_time && operations == other.operations &&
-               processes_started == other.processes_started && processes_active == other.processes_active;
-    }
-    bool operator!=(const JobActivity& other) const { return !(*this == other); }
-};
-
-JobActivity ActivityOf(HANDLE job) {
-    JobActivity activity;
-    JOBOBJECT_BASIC_AND_IO_ACCOUNTING_INFORMATION accounting = {};
-    if (QueryInformationJobObject(job, JobObjectBasicAndIoAccountingInformation, &accounting, sizeof accounting,
-                                  nullptr)) {
-        activity.operations = accounting.IoInfo.ReadOperationCount + accounting.IoInfo.WriteOperationCount +
-                              accounting.IoInfo.OtherOperationCount;
-    } else if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting.BasicInfo,
-                                          sizeof accounting.BasicInfo, nullptr)) {
-        return activity;
-    }
-    const JOBOBJECT_BASIC_ACCOUNTING_INFORMATION& basic = accounting.BasicInfo;
-    activity.processor_time = basic.TotalUserTime.QuadPart + basic.TotalKernelTime.QuadPart;
-    activity.processes_started = basic.TotalProcesses;
-    activity.processes_active = basic.ActiveProcesses;
-    return activity;
 }
 
 std::vector<DWORD> JobProcessIds(HANDLE job) {
@@ -95,6 +64,71 @@ std::vector<std::string> ImageNames(const std::vector<DWORD>& ids) {
     return names;
 }
 
+ULONGLONG FileTimeValue(const FILETIME& time) {
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// The processor time of the threads running now in the processes. Wine's job accounting and
+// process times count none; its thread times do.
+ULONGLONG RunningThreadsTime(const std::vector<DWORD>& ids) {
+    KernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    ULONGLONG total = 0;
+    if (!snapshot.IsOpen() || !Thread32First(snapshot.Get(), &entry)) return total;
+    do {
+        if (std::find(ids.begin(), ids.end(), entry.th32OwnerProcessID) == ids.end()) continue;
+        KernelHandle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID));
+        FILETIME created, exited, kernel, user;
+        if (thread.IsOpen() && GetThreadTimes(thread.Get(), &created, &exited, &kernel, &user))
+            total += FileTimeValue(kernel) + FileTimeValue(user);
+    } while (Thread32Next(snapshot.Get(), &entry));
+    return total;
+}
+
+bool QueryBasicAccounting(HANDLE job, JOBOBJECT_BASIC_ACCOUNTING_INFORMATION& basic) {
+    return QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &basic, sizeof basic, nullptr) != 0;
+}
+
+DWORD ActiveProcesses(HANDLE job) {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION basic = {};
+    return QueryBasicAccounting(job, basic) ? basic.ActiveProcesses : 1;  // unknown: wait for a limit
+}
+
+// What the job's processes have done so far; any change is a sign of life.
+struct JobActivity {
+    ULONGLONG processor_time = 0;  // user and kernel, 100 ns units
+    ULONGLONG operations = 0;      // reads, writes and other input and output
+    DWORD processes_started = 0;
+    DWORD processes_active = 1;    // unknown: keep waiting until a limit says otherwise
+    ULONGLONG running_threads_time = 0;
+
+    bool operator==(const JobActivity& other) const {
+        return processor_time == other.processor_time && operations == other.operations &&
+               processes_started == other.processes_started && processes_active == other.processes_active &&
+               running_threads_time == other.running_threads_time;
+    }
+    bool operator!=(const JobActivity& other) const { return !(*this == other); }
+};
+
+JobActivity ActivityOf(HANDLE job) {
+    JobActivity activity;
+    activity.running_threads_time = RunningThreadsTime(JobProcessIds(job));
+    JOBOBJECT_BASIC_AND_IO_ACCOUNTING_INFORMATION accounting = {};
+    if (QueryInformationJobObject(job, JobObjectBasicAndIoAccountingInformation, &accounting, sizeof accounting,
+                                  nullptr)) {
+        activity.operations = accounting.IoInfo.ReadOperationCount + accounting.IoInfo.WriteOperationCount +
+                              accounting.IoInfo.OtherOperationCount;
+    } else if (!QueryBasicAccounting(job, accounting.BasicInfo)) {
+        return activity;
+    }
+    const JOBOBJECT_BASIC_ACCOUNTING_INFORMATION& basic = accounting.BasicInfo;
+    activity.processor_time = basic.TotalUserTime.QuadPart + basic.TotalKernelTime.QuadPart;
+    activity.processes_started = basic.TotalProcesses;
+    activity.processes_active = basic.ActiveProcesses;
+    return activity;
+}
+
 // The program's process and, when it could join one, its job.
 class ProcessTree {
 public:
@@ -109,8 +143,13 @@ public:
     }
 
     HANDLE Process() const { return process_.Get(); }
-    bool AllEnded() const { return !job_.IsOpen() || ActivityOf(job_.Get()).processes_active == 0; }
-    JobActivity Activity() const { return job_.IsOpen() ? ActivityOf(job_.Get()) : JobActivity(); }
+    bool AllEnded() const { return !job_.IsOpen() || ActiveProcesses(job_.Get()) == 0; }
+    JobActivity Activity() const {
+        if (job_.IsOpen()) return ActivityOf(job_.Get());
+        JobActivity own;
+        own.running_threads_time = RunningThreadsTime({process_id_});
+        return own;
+    }
 
     std::vector<DWORD> RunningIds(bool program_ended) const {
         std::vector<DWORD> ids = job_.IsOpen() ? JobProcessIds(job_.Get()) : std::vector<DWORD>();
@@ -145,7 +184,7 @@ ProcessTreeRun RunProcessTree(const std::string& application, const std::string&
                               const ProcessTreeLimits& limits) {
     ProcessTreeRun run;
     PROCESS_INFORMATION started = {};
-    if (!StartSuspended(application, command_line, started, run.error)) return run;
+    if (!StartSuspended(application, command_line, started, run)) return run;
     run.started = true;
     ProcessTree tree(started, run);
 

@@ -22,6 +22,7 @@ enum class ProcessTreeLimit { kNone, kTimeout, kStall };
 struct ProcessTreeRun {
     bool started = false;
     std::string error;             // why it did not start
+    unsigned long system_error = 0;  // and the system's error number
     bool program_ended = false;    // the program's own process ended before any limit
     unsigned long exit_code = 0;   // its exit code, when it ended
     bool all_ended = false;        // and every process it started, too
