@@ -183,8 +183,9 @@ qxcli uninstall "${ids[@]}" --skip-own --level medium >"$work/skip-own.txt"
 status=$?
 cat "$work/skip-own.txt"
 [ "$status" -eq 0 ] || fail "restore: qxcli uninstall --skip-own exited $status"
-backups=$(qxcli backups | head -n "${#ids[@]}" | cut -f1)
-for backup in $backups; do
+mapfile -t backups < <(qxcli backups | head -n "${#ids[@]}" | cut -f1)
+[ "${#backups[@]}" -eq "${#ids[@]}" ] || fail "restore: ${#backups[@]} backups listed for ${#ids[@]} programs"
+for backup in "${backups[@]}"; do
   qxcli restore "$backup" >>"$work/restore.txt" || fail "restore: qxcli restore $backup did not restore everything"
 done
 cat "$work/restore.txt"
