@@ -9,16 +9,16 @@
 #include "leftover_names.h"
 #include "splitters.h"
 
-enum class LeftoverKind { kFolder, kFile, kRegistry, kShortcut, kService, kComponent };
+enum class LeftoverKind { kFolder, kFile, kRegistry, kShortcut, kService, kComponent, kTask };
 
-// "dir", "file", "reg", "shortcut", "service", "com": the console's words, as for the catalogue's
-// traces.
+// "dir", "file", "reg", "shortcut", "service", "com", "task": the console's words, as for the
+// catalogue's traces.
 const char* LeftoverKindName(LeftoverKind kind);
 
 struct Leftover {
     LeftoverKind kind = LeftoverKind::kFolder;
-    std::string item;  // a path as the machine names it, "ROOT|key[|value]" in the machine view, or
-                       // a service's name
+    std::string item;  // a path as the machine names it, "ROOT|key[|value]" in the machine view, a
+                       // service's name or a scheduled task's path ("\Folder\Name")
     Evidence evidence = Evidence::kProductName;
     bool refused = false;  // the safety rules refuse it: it is shown, never removed
     std::string refusal;

@@ -7,13 +7,15 @@
 #include "machine_views.h"
 #include "removal.h"
 #include "safety_guard.h"
+#include "scheduled_tasks.h"
 #include "service_control.h"
 
 namespace {
 
 int RemovalOrder(LeftoverKind kind) {
     switch (kind) {
-        case LeftoverKind::kService: return 0;
+        case LeftoverKind::kService:
+        case LeftoverKind::kTask: return 0;
         case LeftoverKind::kShortcut: return 1;
         case LeftoverKind::kRegistry: return 2;
         case LeftoverKind::kComponent: return 3;
@@ -35,9 +37,28 @@ RemovalOutcome RemoveService(const SafetyGuard& guard, const std::string& name, 
     return {RemovalResult::kRemoved, std::string()};
 }
 
+// A task goes only when the guard allows every program it starts; its definition file is kept in
+// the backup first.
+RemovalOutcome RemoveScheduledTask(const SafetyGuard& guard, const std::string& path, RemovalBackup* backup) {
+    for (const ScheduledTask& task : ListScheduledTasks()) {
+        if (task.path != path) continue;
+        for (const std::string& program : task.programs) {
+            const SafetyVerdict verdict = guard.CheckFile(program);
+            if (!verdict.allowed) return {RemovalResult::kRefused, verdict.reason};
+        }
+        std::string failure;
+        const std::string file = ScheduledTaskFile(path);
+        if (backup && !file.empty() && !backup->BackUpFile(file, &failure)) return {RemovalResult::kNotBackedUp, failure};
+        if (!DeleteScheduledTask(path, &failure)) return {RemovalResult::kFailed, failure};
+        break;
+    }
+    return {RemovalResult::kRemoved, std::string()};
+}
+
 RemovalOutcome Remove(const SafetyGuard& guard, const Leftover& leftover, RemovalBackup* backup) {
     switch (leftover.kind) {
         case LeftoverKind::kService: return RemoveService(guard, leftover.item, backup);
+        case LeftoverKind::kTask: return RemoveScheduledTask(guard, leftover.item, backup);
         case LeftoverKind::kShortcut:
         case LeftoverKind::kFile: return RemoveFile(guard, leftover.item, backup);
         case LeftoverKind::kRegistry:
@@ -55,6 +76,7 @@ struct LinePrefixes {
 LinePrefixes PrefixesOf(LeftoverKind kind) {
     switch (kind) {
         case LeftoverKind::kService: return {"清理系统服务: ", "未能清理系统服务: "};
+        case LeftoverKind::kTask: return {"清理计划任务: ", "未能清理计划任务: "};
         case LeftoverKind::kShortcut: return {"清理快捷方式:", "未能清理快捷方式:"};
         case LeftoverKind::kFile: return {"清理残留文件: ", "未能清理残留文件: "};
         case LeftoverKind::kRegistry: return {"清理注册表: ", "未能清理注册表: "};
@@ -68,12 +90,16 @@ LinePrefixes PrefixesOf(LeftoverKind kind) {
 
 bool IsSelected(const Leftover& leftover, Confidence level) { return !leftover.refused && leftover.Level() >= level; }
 
-LeftoverTally RemoveLeftovers(const ProgramLeftovers& leftovers, Confidence level, const std::string& backup_root,
-                              const CleanupLogLine& log, std::string* backup_folder) {
+LeftoverChoice AtLevel(Confidence level) {
+    return [level](const Leftover& leftover) { return IsSelected(leftover, level); };
+}
+
+LeftoverTally RemoveLeftovers(const ProgramLeftovers& leftovers, const LeftoverChoice& chosen,
+                              const std::string& backup_root, const CleanupLogLine& log, std::string* backup_folder) {
     LeftoverTally tally;
     std::vector<Leftover> selected;
     for (const Leftover& leftover : leftovers.items)
-        if (IsSelected(leftover, level)) selected.push_back(leftover);
+        if (!leftover.refused && chosen(leftover)) selected.push_back(leftover);
     if (selected.empty()) return tally;
     std::stable_sort(selected.begin(), selected.end(), RemovedBefore);
 

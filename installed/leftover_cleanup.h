@@ -19,7 +19,13 @@ using CleanupLogLine = std::function<void(const std::string& line)>;
 // Whether the clean-up takes the leftover when the user asked for level.
 bool IsSelected(const Leftover& leftover, Confidence level);
 
-// Removes them, services first, then shortcuts, registry values and keys, files, and folders
-// deepest first; every item ends with one log line. backup_folder gets the backup's folder.
-LeftoverTally RemoveLeftovers(const ProgramLeftovers& leftovers, Confidence level, const std::string& backup_root,
-                              const CleanupLogLine& log, std::string* backup_folder = nullptr);
+// Which leftovers the user chose; refused ones are never removed, whatever it says.
+using LeftoverChoice = std::function<bool(const Leftover& leftover)>;
+// Those at or above level (IsSelected).
+LeftoverChoice AtLevel(Confidence level);
+
+// Removes the chosen ones, services and tasks first, then shortcuts, registry values and keys,
+// files, and folders deepest first; every item ends with one log line. backup_folder gets the backup's folder.
+LeftoverTally RemoveLeftovers(const ProgramLeftovers& leftovers, const LeftoverChoice& chosen,
+                              const std::string& backup_root, const CleanupLogLine& log,
+                              std::string* backup_folder = nullptr);

@@ -18,6 +18,7 @@
 #include "registry_item.h"
 #include "registry_items.h"
 #include "safety_guard.h"
+#include "scheduled_tasks.h"
 #include "service_control.h"
 #include "shell_link.h"
 #include "text_rules.h"
@@ -114,6 +115,7 @@ public:
         AddShortcuts();
         AddFileReferences();
         AddServices();
+        AddScheduledTasks();
     }
 
     std::vector<ProgramLeftovers> Judged() {
@@ -144,7 +146,8 @@ private:
             case LeftoverKind::kShortcut: verdict = guard.CheckFile(leftover.item); break;
             case LeftoverKind::kRegistry:
             case LeftoverKind::kComponent: verdict = guard.CheckRegistryItem(leftover.item); break;
-            case LeftoverKind::kService: break;  // removal asks the guard about its image and key
+            case LeftoverKind::kService:
+            case LeftoverKind::kTask: break;  // removal asks the guard about the programs they start
         }
         leftover.refused = !verdict.allowed;
         leftover.refusal = verdict.reason;
@@ -313,6 +316,17 @@ private:
         }
     }
 
+    void AddScheduledTasks() {
+        for (const ScheduledTask& task : ListScheduledTasks()) {
+            for (const std::string& program : task.programs) {
+                const std::size_t t = OwnerOf(program);
+                if (t == targets_.size()) continue;
+                Add(t, LeftoverKind::kTask, task.path, Evidence::kInsideFolder);
+                break;
+            }
+        }
+    }
+
     const std::vector<LeftoverTarget>& targets_;
     std::vector<ProgramLeftovers> results_;
     std::set<std::string> others_names_;  // NameKey of every other program's names
@@ -328,9 +342,10 @@ const char* LeftoverKindName(LeftoverKind kind) {
         case LeftoverKind::kRegistry: return "reg";
         case LeftoverKind::kShortcut: return "shortcut";
         case LeftoverKind::kService: return "service";
-        case LeftoverKind::kComponent: break;
+        case LeftoverKind::kComponent: return "com";
+        case LeftoverKind::kTask: break;
     }
-    return "com";
+    return "task";
 }
 
 LeftoverTarget PrepareLeftoverTarget(const InstalledProgram& program) {

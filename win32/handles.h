@@ -131,12 +131,18 @@ public:
         Reset();
         return reinterpret_cast<void**>(&pointer_);
     }
+    // The same for a method whose out parameter is typed.
+    Interface** Out() {
+        Reset();
+        return &pointer_;
+    }
     void Reset() {
         if (pointer_) pointer_->Release();
         pointer_ = nullptr;
     }
     bool IsSet() const { return pointer_ != nullptr; }
     Interface* operator->() const { return pointer_; }
+    Interface* Get() const { return pointer_; }
 
 private:
     Interface* pointer_ = nullptr;

@@ -156,7 +156,7 @@ TEST(TheCleanUpTakesWhatTheLevelSelectsAndLeavesTheDecoys) {
     const std::vector<ProgramLeftovers> found = FindLeftovers({PrepareLeftoverTarget(*notes)}, installed);
     StringList log;
     const LeftoverTally tally =
-        RemoveLeftovers(found[0], Confidence::kMedium, backups.Path(), [&](const std::string& line) { log.push_back(line); });
+        RemoveLeftovers(found[0], AtLevel(Confidence::kMedium), backups.Path(), [&](const std::string& line) { log.push_back(line); });
     CHECK_EQ(tally.not_removed, 0);
     CHECK(tally.removed >= 11);
     CHECK(!FileExists(at.install + "\\marrowby.exe"));

@@ -4,11 +4,8 @@
 #include "catalogue_keys.h"
 #include "installed_programs.h"
 #include "json_line.h"
-#include "leftover_cleanup.h"
-#include "leftover_scan.h"
-#include "own_uninstaller.h"
-#include "restore_point.h"
 #include "safety_guard.h"
+#include "uninstall_batch.h"
 
 namespace {
 
@@ -79,8 +76,6 @@ private:
     bool json_;
 };
 
-bool IsFailure(const OwnUninstallRun& run) { return !run.Uninstalled(); }
-
 }  // namespace
 
 void ListInstalledPrograms(const InstalledListOptions& options, const ConsolePrint& print) {
@@ -102,65 +97,42 @@ void ListInstalledPrograms(const InstalledListOptions& options, const ConsolePri
 }
 
 int RunConsoleUninstall(const UninstallOptions& options, const ConsolePrint& print, std::string& error) {
-    const InstalledPrograms before = ReadInstalledPrograms();
-    std::vector<LeftoverTarget> targets;
-    for (const std::string& id : options.ids) {
-        const InstalledProgram* program = FindInstalledProgram(before, id);
-        if (!program) return error = "no installed program " + id + " (qxcli installed --all lists them)", kUninstallUsage;
-        // Taken now: the own uninstaller takes the registration and the program files away.
-        targets.push_back(PrepareLeftoverTarget(*program));
-    }
+    std::vector<BatchProgram> batch;
+    if (!PrepareBatch(options.ids, ReadInstalledPrograms(), &batch, &error))
+        return error += " (qxcli installed --all lists them)", kUninstallUsage;
     UninstallReport report(print, options.json);
 
     // The own uninstallers one after another; a failure does not stop the rest, but the failed
-    // program's leftovers are left alone unless the user forces them.
+    // program's leftovers are left alone unless the user forces them. A dry run says what it
+    // would start.
     bool own_failed = false;
-    std::vector<LeftoverTarget> scanned;
-    for (const LeftoverTarget& target : targets) {
-        bool uninstalled = true;
-        if (options.dry_run && !options.skip_own) {
+    if (options.dry_run && !options.skip_own) {
+        for (const BatchProgram& program : batch) {
             OwnUninstallRun would;
-            would.command_line = OwnUninstallCommand(target.program, options.quiet);
+            would.command_line = OwnUninstallCommand(program.target.program, options.quiet);
             would.log_line = "将运行卸载程序: " + would.command_line;
-            report.Own(target.program, "dry-run", would);
-        } else if (!options.skip_own) {
-            OwnUninstallOptions own;
-            own.quiet = options.quiet;
-            own.timeout_seconds = options.timeout_seconds;
-            const OwnUninstallRun run = RunOwnUninstaller(target.program, own);
-            report.Own(target.program, OutcomeWord(run.outcome), run);
-            uninstalled = !IsFailure(run);
-            own_failed = own_failed || !uninstalled;
+            report.Own(program.target.program, "dry-run", would);
         }
-        if (uninstalled || options.force) scanned.push_back(target);
+    } else {
+        BatchOptions run;
+        run.quiet = options.quiet;
+        run.skip_own = options.skip_own;
+        run.timeout_seconds = options.timeout_seconds;
+        own_failed = !RunOwnUninstallers(batch, run, nullptr, [&](const BatchProgram& program) {
+            report.Own(program.target.program, OutcomeWord(program.own.outcome), program.own);
+        });
     }
 
-    const std::vector<ProgramLeftovers> found = FindLeftovers(scanned, ReadInstalledPrograms());
-    bool any_selected = false;
+    const std::vector<ProgramLeftovers> found = FindBatchLeftovers(batch, options.force);
     for (const ProgramLeftovers& leftovers : found) {
         report.Program(leftovers.program);
-        for (const Leftover& leftover : leftovers.items) {
-            report.Item(leftovers.program, leftover);
-            any_selected = any_selected || IsSelected(leftover, options.level);
-        }
+        for (const Leftover& leftover : leftovers.items) report.Item(leftovers.program, leftover);
     }
 
     LeftoverTally total;
-    if (!options.dry_run && any_selected) {
-        const RestorePointResult point = MakeRestorePoint("Kestrune: 卸载程序残留");
-        report.Log("", point.log_line);
-        for (const ProgramLeftovers& leftovers : found) {
-            const LeftoverTally tally =
-                RemoveLeftovers(leftovers, options.level, DefaultBackupRoot(),
-                                [&](const std::string& line) { report.Log(leftovers.program.id, line); });
-            total.removed += tally.removed;
-            total.not_removed += tally.not_removed;
-            total.scheduled += tally.scheduled;
-        }
-    }
-    if (!options.dry_run && any_selected)
-        report.Log("", "残留清理: 已清除 " + std::to_string(total.removed) + " 项, 未能清除 " +
-                           std::to_string(total.not_removed) + " 项, 重启后删除 " + std::to_string(total.scheduled) + " 项");
+    if (!options.dry_run)
+        total = RemoveBatchLeftovers(found, AtLevel(options.level), DefaultBackupRoot(),
+                                     [&](const std::string& id, const std::string& line) { report.Log(id, line); });
     if (own_failed) return kUninstallOwnFailed;
     if (total.not_removed != 0) return kUninstallItemsLeft;
     if (total.scheduled != 0) return kUninstallRestart;
