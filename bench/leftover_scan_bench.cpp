@@ -18,6 +18,7 @@
 #include "machine_views.h"
 #include "registry_access.h"
 #include "registry_item.h"
+#include "scheduled_tasks.h"
 #include "service_control.h"
 #include "whole_analysis_setup.h"
 #include "win32/handles.h"
@@ -74,6 +75,8 @@ WalkCount BareWalk() {
         });
     count.entries += static_cast<long>(ShortcutFiles().size());
     count.entries += static_cast<long>(ListServices(nullptr).size());
+    count.entries += static_cast<long>(ListScheduledTasks().size());
+    count.entries += static_cast<long>(ShellExtensionReferences().size());
     return count;
 }
 

@@ -8,6 +8,7 @@
 namespace {
 
 const EvidenceRule kEvidenceRules[] = {
+    {Evidence::kSignature, Confidence::kHigh, "特征库记录 (确定)"},
     {Evidence::kRegistration, Confidence::kHigh, "程序的卸载登记"},
     {Evidence::kInstallerProduct, Confidence::kHigh, "Windows Installer 的产品登记"},
     {Evidence::kRegisteredFolder, Confidence::kHigh, "登记的安装文件夹"},

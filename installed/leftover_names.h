@@ -17,6 +17,7 @@ const char* ConfidenceText(Confidence level);
 
 // Why an item is taken for the program's: one row of the evidence table.
 enum class Evidence {
+    kSignature,          // the signature database's analysis of the program found it: certain
     kRegistration,       // its own uninstall registration
     kInstallerProduct,   // Windows Installer's keys for its product code
     kRegisteredFolder,   // its install or uninstaller folder, as registered

@@ -73,19 +73,13 @@ StringList ShortcutRoots() {
 }
 
 void FindShortcuts(const std::string& folder, int depth, StringList& shortcuts) {
-    WIN32_FIND_DATAA entry = {};
-    FindHandle search(JoinPath(AccessPathOf(folder), "*").c_str(), entry);
-    if (!search.IsOpen()) return;
-    do {
-        const std::string name = entry.cFileName;
-        if (name == "." || name == "..") continue;
-        const std::string path = JoinPath(folder, name);
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (depth > 0 && !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) FindShortcuts(path, depth - 1, shortcuts);
-        } else if (name.size() > 4 && UpperCased(name.substr(name.size() - 4)) == ".LNK") {
+    ForEachFolderEntry(folder, [&](const std::string& path, bool descend) {
+        if (descend) {
+            if (depth > 0) FindShortcuts(path, depth - 1, shortcuts);
+        } else if (path.size() > 4 && UpperCased(path.substr(path.size() - 4)) == ".LNK") {
             shortcuts.push_back(path);
         }
-    } while (search.Next(entry));
+    });
 }
 
 std::string ValueText(const RegistryKey& key, const std::string& name) {
@@ -122,6 +116,45 @@ void AddKeyReferences(const std::string& root_text, const std::string& path, con
     });
 }
 
+// "ROOT|Software path" of the machine (both views) and of every user.
+StringList SoftwareBases() {
+    StringList bases;
+    for (const std::string& software : MachineSoftwareKeys()) bases.push_back("HKLM|" + software);
+    for (const std::string& sid : UserHives()) bases.push_back("HKU|" + sid + "\\Software");
+    return bases;
+}
+
+bool IsClassId(const std::string& text) { return text.size() == 38 && text.front() == '{' && text.back() == '}'; }
+
+// The CLSID an entry names: its data when that is one, else its own name; empty when neither.
+std::string ClassIdOf(const std::string& name, const std::string& data) {
+    if (IsClassId(data)) return UpperCased(data);
+    return IsClassId(name) ? UpperCased(name) : std::string();
+}
+
+// Every value of root\path whose name or data is a CLSID, as "ROOT|path|name".
+void AddClassValues(const std::string& root_text, const std::string& path, std::vector<ClassReference>& found) {
+    const RegistryRoot* root = FindRegistryRoot(root_text);
+    if (!root) return;
+    WalkValueNames(root->key, path, MachineView(), [&](const RegistryKey& key, const std::string& name) {
+        const std::string clsid = ClassIdOf(name, ValueText(key, name));
+        if (!clsid.empty() && name.find('|') == std::string::npos) found.push_back({root_text + "|" + path + "|" + name, clsid});
+    });
+}
+
+// Every sub-key of root\path whose name or default value is a CLSID, as "ROOT|path\sub-key".
+void AddClassKeys(const std::string& root_text, const std::string& path, std::vector<ClassReference>& found) {
+    const RegistryRoot* root = FindRegistryRoot(root_text);
+    if (!root) return;
+    WalkSubKeyNames(root->key, path, MachineView(), [&](const RegistryKey& list, const std::string& name) {
+        RegistryKey key;
+        std::string data;
+        if (key.Open(list.Get(), name.c_str(), ViewAccess(KEY_READ, MachineView())) == ERROR_SUCCESS) data = ValueText(key, "");
+        const std::string clsid = ClassIdOf(name, data);
+        if (!clsid.empty()) found.push_back({root_text + "|" + path + "\\" + name, clsid});
+    });
+}
+
 // The product code's GUID as Windows Installer's keys are named (each group reversed).
 std::string PackedProductCode(const std::string& product_code) {
     std::string hex;
@@ -135,6 +168,19 @@ std::string PackedProductCode(const std::string& product_code) {
 }
 
 }  // namespace
+
+void ForEachFolderEntry(const std::string& folder,
+                        const std::function<void(const std::string& path, bool descend)>& visit) {
+    WIN32_FIND_DATAA entry = {};
+    FindHandle search(JoinPath(AccessPathOf(folder), "*").c_str(), entry);
+    if (!search.IsOpen()) return;
+    do {
+        const std::string name = entry.cFileName;
+        if (name == "." || name == "..") continue;
+        visit(JoinPath(folder, name), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                                          !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
+    } while (search.Next(entry));
+}
 
 StringList LeftoverFolderRoots() {
     static const char* const kProfileDataFolders[] = {
@@ -168,10 +214,7 @@ StringList ShortcutFiles() {
 
 std::vector<FileReference> FileReferences() {
     std::vector<FileReference> found;
-    StringList bases;  // "ROOT|Software path" of the machine and of every user
-    for (const std::string& software : MachineSoftwareKeys()) bases.push_back("HKLM|" + software);
-    for (const std::string& sid : UserHives()) bases.push_back("HKU|" + sid + "\\Software");
-    for (const std::string& base : bases) {
+    for (const std::string& base : SoftwareBases()) {
         const std::size_t bar = base.find('|');
         const std::string root = base.substr(0, bar), software = base.substr(bar + 1);
         const std::string current = software + "\\" + kCurrentVersion;
@@ -184,6 +227,27 @@ std::vector<FileReference> FileReferences() {
     if (IsWindows64Bit())
         for (const char* server : {"InprocServer32", "LocalServer32"})
             AddKeyReferences("HKLM", "SOFTWARE\\Classes\\Wow6432Node\\CLSID", server, {""}, true, found);
+    return found;
+}
+
+std::vector<ClassReference> ShellExtensionReferences() {
+    static const char* const kShellObjects[] = {"*", "Directory", "Directory\\Background", "Folder",
+                                                "AllFilesystemObjects", "Drive"};
+    static const char* const kHandlers[] = {"ContextMenuHandlers", "PropertySheetHandlers", "DragDropHandlers",
+                                            "CopyHookHandlers", "ColumnHandlers"};
+    std::vector<ClassReference> found;
+    for (const std::string& base : SoftwareBases()) {
+        const std::size_t bar = base.find('|');
+        const std::string root = base.substr(0, bar), software = base.substr(bar + 1);
+        const std::string current = software + "\\" + kCurrentVersion;
+        AddClassValues(root, current + "\\Shell Extensions\\Approved", found);
+        AddClassValues(root, current + "\\ShellServiceObjectDelayLoad", found);
+        AddClassKeys(root, current + "\\Explorer\\ShellIconOverlayIdentifiers", found);
+        AddClassKeys(root, current + "\\Explorer\\Browser Helper Objects", found);
+        for (const char* object : kShellObjects)
+            for (const char* handler : kHandlers)
+                AddClassKeys(root, software + "\\Classes\\" + object + "\\shellex\\" + handler, found);
+    }
     return found;
 }
 

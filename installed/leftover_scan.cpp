@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "command_path.h"
@@ -84,6 +85,17 @@ bool IsInsideAny(const std::string& canonical, const StringList& canonical_folde
     return false;
 }
 
+// Inside a folder or key named by its publisher, the product may be named by any of its names
+// that is not generic: the two names together say whose it is.
+bool NamedInsidePublisher(const LeftoverTarget& target, const std::string& item_name) {
+    const ProgramNames& names = target.names;
+    StringList candidates{names.product, names.key_name};
+    candidates.insert(candidates.end(), names.executables.begin(), names.executables.end());
+    for (const std::string& candidate : candidates)
+        if (!candidate.empty() && SameName(item_name, candidate) && !IsGenericName(candidate)) return true;
+    return false;
+}
+
 class LeftoverWalk {
 public:
     LeftoverWalk(const std::vector<LeftoverTarget>& targets, const InstalledPrograms& others) : targets_(targets) {
@@ -114,6 +126,7 @@ public:
         for (const std::string& root : LeftoverKeyRoots()) WalkNames(root, {KeyContents, LeftoverKind::kRegistry});
         AddShortcuts();
         AddFileReferences();
+        AddShellExtensions();
         AddServices();
         AddScheduledTasks();
     }
@@ -179,17 +192,6 @@ private:
             return evidence = Evidence::kRegistrationName, true;
         for (const std::string& executable : names.executables)
             if (SameName(item_name, executable) && Usable(executable)) return evidence = Evidence::kExecutableName, true;
-        return false;
-    }
-
-    // Inside a folder or key named by its publisher, the product may be named by any of its names
-    // that is not generic: the two names together say whose it is.
-    bool NamedInsidePublisher(const LeftoverTarget& target, const std::string& item_name) const {
-        const ProgramNames& names = target.names;
-        StringList candidates{names.product, names.key_name};
-        candidates.insert(candidates.end(), names.executables.begin(), names.executables.end());
-        for (const std::string& candidate : candidates)
-            if (!candidate.empty() && SameName(item_name, candidate) && !IsGenericName(candidate)) return true;
         return false;
     }
 
@@ -259,20 +261,13 @@ private:
             Add(target, LeftoverKind::kFolder, folder, evidence);
             return;
         }
-        WIN32_FIND_DATAA entry = {};
-        FindHandle search(JoinPath(AccessPathOf(folder), "*").c_str(), entry);
-        if (!search.IsOpen()) return;
-        do {
-            const std::string name = entry.cFileName;
-            if (name == "." || name == "..") continue;
-            const std::string path = JoinPath(folder, name);
-            const std::string inside = CanonicalPath(path);
-            if (IsInsideAny(inside, others_folders_)) continue;  // the other program's own folder
-            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        ForEachFolderEntry(folder, [&](const std::string& path, bool descend) {
+            if (IsInsideAny(CanonicalPath(path), others_folders_)) return;  // the other program's own folder
+            if (descend)
                 AddFolderAround(target, path, evidence);
             else
                 Add(target, LeftoverKind::kFile, path, evidence);
-        } while (search.Next(entry));
+        });
     }
 
     // The target whose folders hold path, or targets_.size(). Where folders nest (a program
@@ -306,6 +301,25 @@ private:
             if (t < targets_.size())
                 Add(t, reference.component ? LeftoverKind::kComponent : LeftoverKind::kRegistry, reference.item,
                     Evidence::kInsideFolder);
+        }
+    }
+
+    // The shell extensions of the COM classes found: they name the class by its CLSID only.
+    void AddShellExtensions() {
+        std::map<std::string, std::size_t> owners;  // CLSID of a class found, the target it is of
+        for (std::size_t t = 0; t < targets_.size(); ++t)
+            for (const Leftover& leftover : results_[t].items) {
+                const std::size_t at = leftover.item.rfind('\\');
+                if (leftover.kind == LeftoverKind::kComponent && at != std::string::npos && leftover.item[at + 1] == '{')
+                    owners[UpperCased(leftover.item.substr(at + 1))] = t;
+            }
+        if (owners.empty()) return;
+        // The class's CLSID becomes one of the program's own names: the approvals lie in a key of
+        // Windows' own, where the guard lets only values named by the program go.
+        for (const auto& owner : owners) results_[owner.second].own_names.push_back(owner.first);
+        for (const ClassReference& reference : ShellExtensionReferences()) {
+            const auto owner = owners.find(reference.clsid);
+            if (owner != owners.end()) Add(owner->second, LeftoverKind::kComponent, reference.item, Evidence::kInsideFolder);
         }
     }
 
@@ -346,6 +360,18 @@ const char* LeftoverKindName(LeftoverKind kind) {
         case LeftoverKind::kTask: break;
     }
     return "task";
+}
+
+bool IsSharedPublisherContainer(const LeftoverTarget& target, const std::string& item) {
+    const bool is_key = item.find('|') != std::string::npos;
+    if (is_key && item.find('|') != item.rfind('|')) return false;  // a value
+    const std::string path = is_key ? item : WithoutTrailingSeparators(item);
+    const std::size_t cut = path.find_last_of(is_key ? "\\|" : "\\");
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    if (!SameName(name, target.names.publisher) || !IsDistinctiveName(target.names.publisher)) return false;
+    for (const std::string& inside : (is_key ? KeyContents(path) : FolderContents(path)).names)
+        if (!NamedInsidePublisher(target, inside)) return true;
+    return false;
 }
 
 LeftoverTarget PrepareLeftoverTarget(const InstalledProgram& program) {

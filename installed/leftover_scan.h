@@ -19,3 +19,8 @@ LeftoverTarget PrepareLeftoverTarget(const InstalledProgram& program);
 // taken. One entry per target, in order.
 std::vector<ProgramLeftovers> FindLeftovers(const std::vector<LeftoverTarget>& targets,
                                             const InstalledPrograms& others);
+
+// Whether item, a folder or "ROOT|key" that the signature database names for the program, is its
+// publisher's folder or key and holds a sub-folder or sub-key named by none of the program's
+// names: another product of the publisher shares it, so it is left alone, as the scan leaves it.
+bool IsSharedPublisherContainer(const LeftoverTarget& target, const std::string& item);

@@ -3,15 +3,21 @@
 // the calling thread.
 #pragma once
 
+#include <taskschd.h>
+
 #include <string>
 #include <vector>
 
 #include "splitters.h"
+#include "win32/handles.h"
 
 struct ScheduledTask {
     std::string path;      // "\Folder\Name", as the Task Scheduler names it
     StringList programs;   // the program file of every action that starts a program
 };
+
+// The Task Scheduler of this machine, connected; false with the reason when it cannot be reached.
+bool ConnectTaskScheduler(ComPointer<ITaskService>& service, std::string* failure);
 
 // Every task, hidden ones included, in every folder; empty when the Task Scheduler cannot be
 // reached (failure says why when given).

@@ -1,7 +1,6 @@
 #include "uninstall_batch.h"
 
 #include "leftover_scan.h"
-#include "restore_point.h"
 
 bool PrepareBatch(const std::vector<std::string>& ids, const InstalledPrograms& installed,
                   std::vector<BatchProgram>* batch, std::string* error) {
@@ -48,14 +47,15 @@ std::vector<ProgramLeftovers> FindBatchLeftovers(const std::vector<BatchProgram>
 }
 
 LeftoverTally RemoveBatchLeftovers(const std::vector<ProgramLeftovers>& found, const LeftoverChoice& chosen,
-                                   const std::string& backup_root, const BatchLogLine& log) {
+                                   const std::string& backup_root, RestorePointOnce& restore_point,
+                                   const BatchLogLine& log) {
     LeftoverTally total;
     bool any_chosen = false;
     for (const ProgramLeftovers& leftovers : found)
         for (const Leftover& leftover : leftovers.items) any_chosen = any_chosen || (!leftover.refused && chosen(leftover));
     if (!any_chosen) return total;
 
-    log("", MakeRestorePoint("Kestrune: 卸载程序残留").log_line);
+    restore_point.BeforeDeleting([&](const std::string& line) { log("", line); });
     for (const ProgramLeftovers& leftovers : found) {
         const LeftoverTally tally = RemoveLeftovers(leftovers, chosen, backup_root,
                                                     [&](const std::string& line) { log(leftovers.program.id, line); });

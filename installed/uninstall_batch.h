@@ -12,6 +12,7 @@
 #include "leftover.h"
 #include "leftover_cleanup.h"
 #include "own_uninstaller.h"
+#include "restore_point.h"
 
 struct BatchOptions {
     bool quiet = false;     // the uninstallers' quiet forms
@@ -47,7 +48,8 @@ std::vector<ProgramLeftovers> FindBatchLeftovers(const std::vector<BatchProgram>
 // Lines of a batch's clean-up: the program's id, or empty for the batch's own lines.
 using BatchLogLine = std::function<void(const std::string& id, const std::string& line)>;
 
-// When anything is chosen: a restore point, then each program's chosen leftovers removed with
-// its own backup, and a closing line with the totals.
+// When anything is chosen: the run's restore point (unless made already), then each program's
+// chosen leftovers removed with its own backup, and a closing line with the totals.
 LeftoverTally RemoveBatchLeftovers(const std::vector<ProgramLeftovers>& found, const LeftoverChoice& chosen,
-                                   const std::string& backup_root, const BatchLogLine& log);
+                                   const std::string& backup_root, RestorePointOnce& restore_point,
+                                   const BatchLogLine& log);

@@ -6,13 +6,16 @@
 
 #include <string>
 
-inline std::wstring WideFromAnsi(const std::string& text) {
+// Text in code_page (CP_ACP, CP_UTF8) as UTF-16.
+inline std::wstring WideFromCodePage(const std::string& text, UINT code_page) {
     if (text.empty()) return L"";
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int length = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+    MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
     return wide;
 }
+
+inline std::wstring WideFromAnsi(const std::string& text) { return WideFromCodePage(text, CP_ACP); }
 
 // Characters without an ANSI spelling become the code page's default character; lossy says
 // whether any did (or the conversion failed).

@@ -1,7 +1,7 @@
 # Sourced by the end-to-end tests that compare the whole machine with an earlier state of it.
 # Needs: root (the source tree), here (this folder), work (an emptied work folder). Gives: prefix,
 # drive_c, log, state (a noise folder inside the prefix), wine, settle, windows_path, machine_state,
-# snapshot NAME, put_back NAME [BASE] and make_shared_containers.
+# snapshot NAME, put_back NAME [BASE], expect_pristine and make_shared_containers.
 prefix=${KESTRUNE_WINEPREFIX:-$root/build/wineprefix}
 drive_c=$prefix/drive_c
 if [ -z "$work" ] || [ ! -f "$prefix/system.reg" ]; then
@@ -37,6 +37,16 @@ put_back() {  # put_back NAME [BASE]: undo what changed since snapshot BASE (the
   machine_state undo "$work/state/${2:-baseline}" "$work/state/$1" "$drive_c" "$state/undo.reg"
   wine regedit /s "$state_windows\\undo.reg"
   settle
+}
+
+# The test's end: the prefix must be as snapshot pristine shows it; fail (the caller's) says when not.
+expect_pristine() {
+  snapshot final
+  if ! machine_state diff "$work/state/pristine" "$work/state/final" --ignore-backups >"$work/final.diff"; then
+    echo "the prefix was not put back as before the test:"
+    machine_state summary "$work/state/pristine" "$work/state/final"
+    fail "the prefix differs from before the test"
+  fi
 }
 
 # The containers that all installers of a family share exist on a machine in use (after any

@@ -30,12 +30,12 @@ finish() {
   fixture remove >/dev/null
   if [ "$failures" -ne 0 ]; then echo "--- qxcli's standard error:"; cat "$log"; fi
   rm -rf "$work" "$log"
-  echo "$((8 - failures)) passed, $failures failed"
+  echo "$((11 - failures)) passed, $failures failed"
   exit $((failures == 0 ? 0 : 1))
 }
 trap finish EXIT
 
-fixture install verify-installed || { failures=8; exit; }
+fixture install verify-installed || { failures=11; exit; }
 
 # The profile folder carries the Linux user's name: reports are compared with it written <PROFILE>.
 profile_pattern='C:\\[Uu]sers\\[^\\]*\\'
@@ -76,3 +76,23 @@ check "Quillmoss is gone, its process ended, the neighbour untouched" "$work/emp
 qxcli analyze SW key=SWQUILLMOSS | normalise >"$work/after"
 normalise <"$here/quillmoss_after_clean.txt" >"$work/after.expected"
 check "a second analysis finds nothing" "$work/after.expected" "$work/after"
+
+# Once more, as any installed program: the database knows it, so its signature analysis runs
+# before the leftover scan, its finds certain, and the machine ends as clean.
+fixture install verify-installed || { failures=$((failures + 3)); exit; }
+id='HKLM|SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Quillmoss'
+qxcli installed | tr -d '\r' | awk -F'\t' -v id="$id" '$1 == id { print $7 }' >"$work/key"
+echo SWQUILLMOSS >"$work/key.expected"
+check "installed names the catalogue's key" "$work/key.expected" "$work/key"
+
+qxcli uninstall "$id" --skip-own --json >"$work/uninstall"
+echo "status $?" >"$work/uninstall-status"
+grep -c '"level":"high","text":"quillmoss.exe","reason":"特征库记录 (确定)"' "$work/uninstall" >>"$work/uninstall-status"
+printf 'status 0\n1\n' >"$work/uninstall-status.expected"
+check "uninstall runs the signature analysis, its finds certain, and completes" \
+  "$work/uninstall-status.expected" "$work/uninstall-status"
+
+fixture verify-cleaned >"$work/verify" 2>&1 || cat "$work/verify" >"$work/verify-failed-2"
+touch "$work/verify-failed-2"
+check "uninstall leaves Quillmoss gone and the neighbour untouched" "$work/empty" "$work/verify-failed-2"
+

@@ -130,12 +130,7 @@ for reason in "$@"; do skipped+=("$reason"); done
 # Every family put the prefix back; take the containers away and check that it is as it was.
 snapshot end
 put_back end pristine
-snapshot final
-if ! machine_state diff "$work/state/pristine" "$work/state/final" --ignore-backups >"$work/final.diff"; then
-  echo "the prefix was not put back as before the test:"
-  machine_state summary "$work/state/pristine" "$work/state/final"
-  fail "the prefix differs from before the test"
-fi
+expect_pristine
 
 echo "=== results"
 for line in "${own_uninstallers[@]}"; do echo "$line"; done

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# End to end, as a user removes programs that no signature names: real installers of the
-# families this build makes (tests/fixtures/installers) are installed beside decoys a careless
-# rule would take (a sibling product of the same publisher sharing its AppData and Software
-# folders, programs of similar names, generic folder names, another program installed inside the
-# first one's folder), and removed with `qxcli uninstall`: the own uninstaller first, then the
-# leftovers. The machine is compared with its snapshot from before the install: nothing of the
-# program may be left, nothing else may have changed. Then a batch of three (one of them with
-# its uninstaller missing, removed only when forced), and the restore of a whole batch.
+# End to end, as a user removes installed programs: real installers of the families this build
+# makes (tests/fixtures/installers; the shipped database knows both, traced earlier, so their
+# signature analysis runs as well) are installed beside decoys a careless rule would take (a
+# sibling product of the same publisher sharing its AppData and Software folders, programs of
+# similar names, generic folder names, another program installed inside the first one's folder),
+# and removed with `qxcli uninstall`: the own uninstaller first, then the leftovers. The machine
+# is compared with its snapshot from before the install: nothing of the program may be left,
+# nothing else may have changed. Then a batch of three (one of them, which no signature names,
+# with its uninstaller missing, removed only when forced), and the restore of a whole batch.
 # Usage: uninstall_installed.sh BIN_FOLDER WORK_FOLDER
 set -u
 bin=$1
@@ -33,6 +34,16 @@ write_batch() {  # write_batch NAME LINE...: a batch file in the state folder, e
 }
 
 # The registration ID qxcli installed lists for a display name; empty when none.
+# quiet_uninstall LABEL ID NAME: qxcli uninstall ID --quiet --level medium, its output in
+# $work/NAME.txt; it must exit 0 with its own uninstaller done.
+quiet_uninstall() {
+  echo "=== $1: qxcli uninstall $2 --quiet --level medium"
+  qxcli uninstall "$2" --quiet --level medium >"$work/$3.txt"
+  local status=$?
+  cat "$work/$3.txt"
+  [ "$status" -eq 0 ] || fail "$1: qxcli uninstall exited $status"
+  grep -q $'^own\tdone\t' "$work/$3.txt" || fail "$1: the own uninstaller's run is not reported as done"
+}
 id_of() { qxcli installed --all | awk -F'\t' -v name="$1" '$2 == name { print $1; exit }'; }
 
 # expect_unchanged LABEL SNAPSHOT [BASE]: the machine as BASE (the baseline) shows it, but for
@@ -103,14 +114,12 @@ if install_brightfern; then
     'reg add "HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Inkwell Addon" /v InstallLocation /d "%LOCALAPPDATA%\Programs\Brightfern\Inkwell Addon" /f >nul'
   run_batch addon
   id=$(id_of "Brightfern 记事本")
-  echo "=== NSIS: qxcli uninstall $id --quiet --level medium"
-  qxcli uninstall "$id" --quiet --level medium >"$work/nsis.txt"
-  status=$?
-  cat "$work/nsis.txt"
-  [ "$status" -eq 0 ] || fail "NSIS: qxcli uninstall exited $status"
-  grep -q $'^own\tdone\t' "$work/nsis.txt" || fail "NSIS: the own uninstaller's run is not reported as done"
-  grep -q $'^dir\tmedium\t.*\\\\Roaming\\\\Brightfern$' "$work/nsis.txt" ||
-    fail "NSIS: the settings folder the uninstaller left is not reported with medium confidence"
+  quiet_uninstall NSIS "$id" nsis
+  # The database knows it: the settings folder its uninstaller left is a certain find.
+  grep -q $'^dir\thigh\t.*\\\\Roaming\\\\Brightfern$' "$work/nsis.txt" ||
+    fail "NSIS: the settings folder the uninstaller left is not reported as a certain find"
+  grep -q $'^reg\thigh\t<发行者的其他产品也在使用> HKCU|Software\\\\Brightfern Labs$' "$work/nsis.txt" ||
+    fail "NSIS: the publisher's key that a sibling product shares is not left alone"
   if find "$drive_c/users" -path '*/Programs/Brightfern/Inkwell Addon/inkwell.dll' | grep -q .; then
     pass "NSIS: the program installed inside its folder is kept"
   else
@@ -128,12 +137,7 @@ fi
 # --- Windows Installer, per machine.
 if install_tidewhistle; then
   id=$(id_of "Tidewhistle Calculator")
-  echo "=== Windows Installer: qxcli uninstall $id --quiet --level medium"
-  qxcli uninstall "$id" --quiet --level medium >"$work/msi.txt"
-  status=$?
-  cat "$work/msi.txt"
-  [ "$status" -eq 0 ] || fail "Windows Installer: qxcli uninstall exited $status"
-  grep -q $'^own\tdone\t' "$work/msi.txt" || fail "Windows Installer: the own uninstaller's run is not reported as done"
+  quiet_uninstall "Windows Installer" "$id" msi
   expect_unchanged "Windows Installer: nothing of the program left, nothing else changed" msi-after
   put_back msi-after
 else
@@ -168,7 +172,8 @@ expect_unchanged "batch: nothing of the three left, nothing else changed" batch-
 put_back batch-after
 
 # --- The restore of a whole batch: without the own uninstallers every trace is a leftover; the
-# backups, one per program, bring the machine back as it was installed.
+# backups (one per program, and one more for each signature clean-up of the two the database
+# knows) bring the machine back as it was installed.
 install_brightfern
 install_tidewhistle
 plant_quernfield
@@ -178,13 +183,15 @@ for name in "Brightfern 记事本" "Tidewhistle Calculator" "Quernfield Tools 5.
   id=$(id_of "$name")
   [ -n "$id" ] && ids+=("$id")
 done
+backups_before=$(qxcli backups | wc -l)
 echo "=== restore: qxcli uninstall ${ids[*]} --skip-own --level medium"
 qxcli uninstall "${ids[@]}" --skip-own --level medium >"$work/skip-own.txt"
 status=$?
 cat "$work/skip-own.txt"
 [ "$status" -eq 0 ] || fail "restore: qxcli uninstall --skip-own exited $status"
-mapfile -t backups < <(qxcli backups | head -n "${#ids[@]}" | cut -f1)
-[ "${#backups[@]}" -eq "${#ids[@]}" ] || fail "restore: ${#backups[@]} backups listed for ${#ids[@]} programs"
+mapfile -t backups < <(qxcli backups | head -n "$(($(qxcli backups | wc -l) - backups_before))" | cut -f1)
+[ "${#backups[@]}" -eq "$((${#ids[@]} + 2))" ] ||
+  fail "restore: ${#backups[@]} backups made for ${#ids[@]} programs, two of them known to the database"
 for backup in "${backups[@]}"; do
   qxcli restore "$backup" >>"$work/restore.txt" || fail "restore: qxcli restore $backup did not restore everything"
 done
@@ -195,12 +202,7 @@ put_back restored
 # The prefix as before the test.
 snapshot end
 put_back end pristine
-snapshot final
-if ! machine_state diff "$work/state/pristine" "$work/state/final" --ignore-backups >"$work/final.diff"; then
-  echo "the prefix was not put back as before the test:"
-  machine_state summary "$work/state/pristine" "$work/state/final"
-  fail "the prefix differs from before the test"
-fi
+expect_pristine
 
 echo "=== results: ${#passed[@]} passed, ${#failed[@]} failed"
 if [ "${#failed[@]}" -ne 0 ]; then

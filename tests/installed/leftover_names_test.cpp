@@ -4,6 +4,7 @@
 
 #include "check.h"
 #include "leftover_names.h"
+#include "task_definition.h"
 
 TEST(DisplayNamesLoseTheirVersionAndPlatform) {
     const struct {
@@ -94,4 +95,26 @@ TEST(ConfidenceWordsReadBack) {
     CHECK(!ParseConfidence("HIGH", unchanged));
     CHECK_EQ(RuleOf(Evidence::kRegisteredFolder).level, Confidence::kHigh);
     CHECK_EQ(RuleOf(Evidence::kExecutableName).level, Confidence::kLow);
+}
+
+TEST(TaskDefinitionsGiveTheProgramsTheirActionsStart) {
+    const struct {
+        const char* xml;
+        StringList commands;
+    } cases[] = {
+        {"<Task><Actions><Exec><Command>C:\\Program Files\\Marrowby\\sync.exe</Command>"
+         "<Arguments>/quiet</Arguments></Exec></Actions></Task>",
+         {"C:\\Program Files\\Marrowby\\sync.exe"}},
+        // Quoted, padded, entities, several actions, a COM handler action without a command.
+        {"<Actions><Exec><Command>\n  \"%ProgramFiles%\\A &amp; B\\a.exe\"  </Command></Exec>"
+         "<ComHandler><ClassId>{0}</ClassId></ComHandler><Exec><Command>b.exe</Command></Exec></Actions>",
+         {"%ProgramFiles%\\A & B\\a.exe", "b.exe"}},
+        {"<Actions><Exec/></Actions>", {}},
+        {"<Actions><Exec><Command>cut short", {}},
+        {"", {}},
+    };
+    for (const auto& row : cases) {
+        check::Context context(row.xml);
+        CHECK(TaskCommands(row.xml) == row.commands);
+    }
 }

@@ -5,6 +5,7 @@
 #include <objbase.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "leftover_cleanup.h"
 #include "leftover_scan.h"
 #include "planted_program.h"
+#include "scheduled_tasks.h"
 #include "scratch_folder.h"
 #include "shared_location_keys.h"
 #include "text_rules.h"
@@ -23,6 +25,13 @@ namespace {
 
 const char kUninstall[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char kUserRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kNotesTask[] = "\\Marrowby Labs\\Marrowby Sync";
+const char kSketchTask[] = "\\Marrowby Labs\\Sketch Sync";
+const char kInkClass[] = "{5C0FF1D2-7E4B-4D61-9A0B-3C8D2E6F1A47}";
+const char kSketchClass[] = "{0B9E2A63-18D4-4F7A-B5C2-94E1D07A3F58}";
+const char kClasses[] = "SOFTWARE\\Classes\\CLSID\\";
+const char kApproved[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
+const char kMenuHandler[] = "SOFTWARE\\Classes\\*\\shellex\\ContextMenuHandlers\\MarrowbyInk";
 const char kAppPaths[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\marrowby.exe";
 
 struct Layout {
@@ -41,6 +50,13 @@ void Register(PlantedProgram& machine, const std::string& key, const std::string
     machine.Value(HKEY_LOCAL_MACHINE, kUninstall + key, kUninstall + key, "InstallLocation", folder);
 }
 
+// A COM class served from dll and a shell extension's approval of it.
+void PlantShellExtension(PlantedProgram& machine, const std::string& clsid, const std::string& dll) {
+    const std::string key = std::string(kClasses) + clsid;
+    machine.Value(HKEY_LOCAL_MACHINE, key, key + "\\InprocServer32", "", dll);
+    machine.ValueInSharedKey(HKEY_LOCAL_MACHINE, kApproved, clsid, "shell extension");
+}
+
 // Marrowby Notes as its uninstaller left it (registration and all), and the decoys around it.
 void Plant(PlantedProgram& machine, const Layout& at) {
     Register(machine, "Marrowby Notes", "Marrowby Notes 2.3", "Marrowby Labs Ltd", at.install);
@@ -57,11 +73,16 @@ void Plant(PlantedProgram& machine, const Layout& at) {
     machine.Value(HKEY_LOCAL_MACHINE, kAppPaths, kAppPaths, "", at.install + "\\marrowby.exe");
     machine.Shortcut(EnvironmentVariable("APPDATA") + "\\Microsoft\\Windows\\Start Menu\\Programs\\Marrowby Notes.lnk",
                      at.install + "\\marrowby.exe");
+    machine.Task("\\Marrowby Labs", "Marrowby Sync", at.install + "\\marrowby.exe");
+    PlantShellExtension(machine, kInkClass, at.install + "\\plugins\\ink.dll");
+    machine.Value(HKEY_LOCAL_MACHINE, kMenuHandler, kMenuHandler, "", kInkClass);
 
     // The decoys.
     Register(machine, "Marrowby Sketch", "Marrowby Sketch", "Marrowby Labs Ltd", at.program_files + "\\Marrowby Sketch");
     machine.File(at.program_files + "\\Marrowby Sketch\\sketch.exe");
     machine.File(at.roaming + "\\Marrowby Labs\\Marrowby Sketch\\settings.ini");
+    machine.Task("\\Marrowby Labs", "Sketch Sync", at.program_files + "\\Marrowby Sketch\\sketch.exe");
+    PlantShellExtension(machine, kSketchClass, at.program_files + "\\Marrowby Sketch\\sketch.dll");
     machine.Value(HKEY_LOCAL_MACHINE, "SOFTWARE\\Marrowby Labs\\Marrowby Sketch", "SOFTWARE\\Marrowby Labs\\Marrowby Sketch",
                   "Path", at.program_files + "\\Marrowby Sketch");
     Register(machine, "Marrowby Notes Plus", "Marrowby Notes Plus", "Quernstone", at.program_files + "\\Marrowby Notes Plus");
@@ -119,6 +140,10 @@ TEST(LeftoversAreFoundWithTheirConfidenceAndTheDecoysAreNot) {
         {"HKLM|SOFTWARE\\Marrowby Labs\\Marrowby Notes", Confidence::kHigh},
         {UserItem(std::string(kUserRun) + "|MarrowbyTray"), Confidence::kHigh},
         {std::string("HKLM|") + kAppPaths, Confidence::kHigh},
+        {kNotesTask, Confidence::kHigh},
+        {std::string("HKLM|") + kClasses + kInkClass, Confidence::kHigh},
+        {std::string("HKLM|") + kApproved + "|" + kInkClass, Confidence::kHigh},
+        {std::string("HKLM|") + kMenuHandler, Confidence::kHigh},
         {EnvironmentVariable("APPDATA") + "\\Microsoft\\Windows\\Start Menu\\Programs\\Marrowby Notes.lnk", Confidence::kHigh},
         {at.local + "\\Marrowby Notes", Confidence::kMedium},
         {UserItem("Software\\Marrowby Notes"), Confidence::kMedium},
@@ -136,7 +161,8 @@ TEST(LeftoversAreFoundWithTheirConfidenceAndTheDecoysAreNot) {
          {at.install, at.addon, at.roaming + "\\Marrowby Labs", at.roaming + "\\Marrowby Labs\\Marrowby Sketch",
           std::string("HKLM|SOFTWARE\\Marrowby Labs"), std::string("HKLM|SOFTWARE\\Marrowby Labs\\Marrowby Sketch"),
           at.local + "\\Marrowby Notes Plus", at.program_files + "\\Marrowby Notes Plus", at.program_data + "\\Data",
-          at.program_files + "\\Marrowby Sketch"}) {
+          at.program_files + "\\Marrowby Sketch", std::string(kSketchTask),
+          std::string("HKLM|") + kApproved + "|" + kSketchClass}) {
         check::Context row("decoy " + decoy);
         CHECK(FindItem(found[0], decoy) == nullptr);
     }
@@ -158,7 +184,7 @@ TEST(TheCleanUpTakesWhatTheLevelSelectsAndLeavesTheDecoys) {
     const LeftoverTally tally =
         RemoveLeftovers(found[0], AtLevel(Confidence::kMedium), backups.Path(), [&](const std::string& line) { log.push_back(line); });
     CHECK_EQ(tally.not_removed, 0);
-    CHECK(tally.removed >= 11);
+    CHECK(tally.removed >= 15);
     CHECK(!FileExists(at.install + "\\marrowby.exe"));
     CHECK(!DirectoryExists(at.roaming + "\\Marrowby Labs\\Marrowby Notes"));
     CHECK(!DirectoryExists(at.local + "\\Marrowby Notes"));
@@ -174,5 +200,12 @@ TEST(TheCleanUpTakesWhatTheLevelSelectsAndLeavesTheDecoys) {
     CHECK(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Marrowby Labs\\Marrowby Sketch", MachineViewFlag()));
     CHECK(FileExists(at.local + "\\Marrowby Notes Plus\\cache.bin"));
     CHECK(FileExists(at.program_data + "\\Data\\shared.db"));
+    CHECK(!ValueExists(HKEY_LOCAL_MACHINE, kApproved, kInkClass, MachineViewFlag()));
+    CHECK(ValueExists(HKEY_LOCAL_MACHINE, kApproved, kSketchClass, MachineViewFlag()));
+    CHECK(!KeyExists(HKEY_LOCAL_MACHINE, kMenuHandler, MachineViewFlag()));
+    StringList tasks;
+    for (const ScheduledTask& task : ListScheduledTasks()) tasks.push_back(task.path);
+    CHECK(std::find(tasks.begin(), tasks.end(), kNotesTask) == tasks.end());
+    CHECK(std::find(tasks.begin(), tasks.end(), kSketchTask) != tasks.end());
     for (const std::string& line : log) CHECK(line.find("未能") == std::string::npos);
 }

@@ -4,8 +4,10 @@
 #include "file_system.h"
 #include "machine_views.h"
 #include "registry_access.h"
+#include "scheduled_tasks.h"
 #include "shared_location_keys.h"
 #include "shortcut_writer.h"
+#include "win32/bstr.h"
 #include "win32/handles.h"
 
 namespace {
@@ -37,11 +39,30 @@ void SetString(HKEY root, const std::string& key_path, const std::string& name, 
     CHECK_EQ(SetStringValue(root, key_path, name, text, MachineViewFlag()), static_cast<LONG>(ERROR_SUCCESS));
 }
 
+// The task folder at path, made when missing.
+bool OpenTaskFolder(ITaskService* service, const std::string& path, ComPointer<ITaskFolder>& folder) {
+    if (SUCCEEDED(service->GetFolder(Bstr(path).Get(), folder.Out()))) return true;
+    ComPointer<ITaskFolder> root;
+    VARIANT none;
+    VariantInit(&none);
+    return SUCCEEDED(service->GetFolder(Bstr("\\").Get(), root.Out())) &&
+           SUCCEEDED(root->CreateFolder(Bstr(path).Get(), none, folder.Out()));
+}
+
+void DeleteTask(const std::string& folder, const std::string& name) {
+    ComPointer<ITaskService> service;
+    ComPointer<ITaskFolder> root;
+    if (!ConnectTaskScheduler(service, nullptr)) return;
+    DeleteScheduledTask(folder + "\\" + name, nullptr);
+    if (SUCCEEDED(service->GetFolder(Bstr("\\").Get(), root.Out()))) root->DeleteFolder(Bstr(folder).Get(), 0);
+}
+
 }  // namespace
 
 REGSAM MachineViewFlag() { return IsWindows64Bit() ? KEY_WOW64_64KEY : 0; }
 
 PlantedProgram::~PlantedProgram() {
+    for (const auto& task : tasks_) DeleteTask(task.first, task.second);
     for (const PlantedValue& value : values_) {
         RegistryKey key;
         if (key.Open(value.root, value.key_path.c_str(), KEY_SET_VALUE | MachineViewFlag()) == ERROR_SUCCESS)
@@ -81,4 +102,33 @@ void PlantedProgram::Shortcut(const std::string& path, const std::string& target
     File(path.substr(0, LastSeparator(path) + 1));
     files_.push_back(path);
     CHECK(WriteShortcut(path, target, target.substr(0, LastSeparator(target))));
+}
+
+void PlantedProgram::Task(const std::string& folder, const std::string& name, const std::string& program) {
+    tasks_.push_back({folder, name});
+    ComPointer<ITaskService> service;
+    std::string failure;
+    CHECK(ConnectTaskScheduler(service, &failure));
+    ComPointer<ITaskFolder> task_folder;
+    CHECK(service.IsSet() && OpenTaskFolder(service.Get(), folder, task_folder));
+    if (!task_folder.IsSet()) return;
+    const std::string definition =
+        "<?xml version=\"1.0\"?>\r\n<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">"
+        "<Settings><Enabled>false</Enabled></Settings><Actions Context=\"Author\"><Exec><Command>" + program +
+        "</Command></Exec></Actions></Task>\r\n";
+    VARIANT none;
+    VariantInit(&none);
+    ComPointer<IRegisteredTask> registered;
+    const HRESULT status = task_folder->RegisterTask(Bstr(name).Get(), Bstr(definition).Get(), TASK_CREATE_OR_UPDATE,
+                                                     none, none, TASK_LOGON_NONE, none, registered.Out());
+    // The definition file as Windows writes it, UTF-16 with its mark: Wine 8 leaves the actions out
+    // of the file it writes.
+    const std::wstring wide = L"\xFEFF" + WideFromAnsi(definition);
+    const std::string file = ScheduledTaskFile(folder + "\\" + name);
+    KernelHandle output(CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    CHECK(output.IsOpen() && WriteFile(output.Get(), wide.data(), static_cast<DWORD>(wide.size() * sizeof(wchar_t)),
+                                       &written, nullptr));
+    check::Context step("RegisterTask " + std::to_string(static_cast<unsigned long>(status)));
+    CHECK(SUCCEEDED(status));
 }

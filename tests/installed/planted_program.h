@@ -27,6 +27,8 @@ public:
     void ValueInSharedKey(HKEY root, const std::string& key_path, const std::string& name, const std::string& text);
     // A shortcut to target.
     void Shortcut(const std::string& path, const std::string& target);
+    // A scheduled task \folder\name (the folder made, and removed at the end) that starts program.
+    void Task(const std::string& folder, const std::string& name, const std::string& program);
 
 private:
     struct PlantedValue {
@@ -37,6 +39,7 @@ private:
     std::vector<std::string> files_;
     std::vector<std::pair<HKEY, std::string>> keys_;
     std::vector<PlantedValue> values_;
+    std::vector<std::pair<std::string, std::string>> tasks_;  // folder, name
 };
 
 // The machine view's access flag (KEY_WOW64_64KEY on 64-bit Windows).

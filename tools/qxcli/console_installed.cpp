@@ -1,10 +1,13 @@
 #include "console_installed.h"
 
+#include <algorithm>
+
 #include "backup_store.h"
-#include "catalogue_keys.h"
+#include "console_known_program.h"
 #include "installed_programs.h"
 #include "json_line.h"
 #include "safety_guard.h"
+#include "trace_kinds.h"
 #include "uninstall_batch.h"
 
 namespace {
@@ -64,6 +67,17 @@ public:
         else
             print_(Tabbed({LeftoverKindName(leftover.kind), ConfidenceWord(leftover.Level()), ShownItem(leftover)}));
     }
+    // A find of the signature analysis: certain; refusal says why it is left alone, if it is.
+    void Signature(const InstalledProgram& program, const Trace& trace, const std::string& refusal) {
+        const EvidenceRule& rule = RuleOf(Evidence::kSignature);
+        if (json_)
+            print_(JsonLine().Text("type", "leftover").Text("id", program.id).Text("kind", TraceKindOf(trace.kind).name)
+                       .Text("level", ConfidenceWord(rule.level)).Text("text", trace.text).Text("reason", rule.reason)
+                       .Flag("refused", !refusal.empty()).Text("refusal", refusal).Done());
+        else
+            print_(Tabbed({TraceKindOf(trace.kind).name, ConfidenceWord(rule.level),
+                           refusal.empty() ? trace.text : SafetyGuard::Marked(SafetyVerdict::Refuse(refusal), trace.text)}));
+    }
     void Log(const std::string& id, const std::string& line) {
         if (json_)
             print_(JsonLine().Text("type", "log").Text("id", id).Text("text", line).Done());
@@ -76,12 +90,46 @@ private:
     bool json_;
 };
 
+struct SignatureTally {
+    LeftoverTally tally;
+    std::string error;  // an analysis or clean-up worker failed
+};
+
+// The programs the database knows, whose leftovers are to be looked for: their signature
+// analysis, its traces reported as certain finds and, unless a dry run, cleaned by the engine.
+SignatureTally CleanKnownPrograms(ConsoleSession& database, const std::vector<BatchProgram>& batch,
+                                  const UninstallOptions& options, RestorePointOnce& restore_point,
+                                  UninstallReport& report) {
+    SignatureTally result;
+    KnownProgramCleanup known(database);
+    for (const BatchProgram& entry : batch) {
+        const InstalledProgram& program = entry.target.program;
+        if (program.catalogue_key.empty() || !entry.ToScan(options.force)) continue;
+        const KnownProgramAnalysis analysis = known.Analyze(entry.target);
+        if (!analysis.error.empty()) return result.error = analysis.error, result;
+        report.Program(program);
+        for (const Trace& trace : analysis.traces) {
+            const bool shared = std::find(analysis.shared.begin(), analysis.shared.end(), trace.text) != analysis.shared.end();
+            report.Signature(program, trace, shared ? kSharedPublisherReason : "");
+        }
+        if (options.dry_run || analysis.traces.empty()) continue;
+        restore_point.BeforeDeleting([&](const std::string& line) { report.Log("", line); });
+        StringList lines;
+        TQX::CleanupTally tally;
+        if (!known.Clean(analysis, lines, tally, result.error)) return result;
+        for (const std::string& line : lines) report.Log(program.id, line);
+        result.tally.removed += tally.removed;
+        result.tally.not_removed += tally.not_removed;
+        result.tally.scheduled += tally.scheduled;
+    }
+    return result;
+}
+
 }  // namespace
 
 void ListInstalledPrograms(const InstalledListOptions& options, const ConsolePrint& print) {
     InstalledPrograms programs = ReadInstalledPrograms();
-    for (const auto& catalogue : options.catalogues)
-        AddCatalogueKeys(programs, options.work_folder, catalogue.first, catalogue.second);
+    if (options.database) MarkKnownPrograms(*options.database, programs);
     for (const InstalledProgram& program : programs) {
         if (program.hidden && !options.all) continue;
         if (options.json)
@@ -97,8 +145,10 @@ void ListInstalledPrograms(const InstalledListOptions& options, const ConsolePri
 }
 
 int RunConsoleUninstall(const UninstallOptions& options, const ConsolePrint& print, std::string& error) {
+    InstalledPrograms installed = ReadInstalledPrograms();
+    if (options.database) MarkKnownPrograms(*options.database, installed);
     std::vector<BatchProgram> batch;
-    if (!PrepareBatch(options.ids, ReadInstalledPrograms(), &batch, &error))
+    if (!PrepareBatch(options.ids, installed, &batch, &error))
         return error += " (qxcli installed --all lists them)", kUninstallUsage;
     UninstallReport report(print, options.json);
 
@@ -123,16 +173,28 @@ int RunConsoleUninstall(const UninstallOptions& options, const ConsolePrint& pri
         });
     }
 
+    RestorePointOnce restore_point("Kestrune: 卸载程序残留");
+    LeftoverTally total;
+    if (options.database) {
+        const SignatureTally signature =
+            CleanKnownPrograms(*options.database, batch, options, restore_point, report);
+        if (!signature.error.empty()) return error = signature.error, kUninstallFailed;
+        total = signature.tally;
+    }
+
     const std::vector<ProgramLeftovers> found = FindBatchLeftovers(batch, options.force);
     for (const ProgramLeftovers& leftovers : found) {
         report.Program(leftovers.program);
         for (const Leftover& leftover : leftovers.items) report.Item(leftovers.program, leftover);
     }
-
-    LeftoverTally total;
-    if (!options.dry_run)
-        total = RemoveBatchLeftovers(found, AtLevel(options.level), DefaultBackupRoot(),
-                                     [&](const std::string& id, const std::string& line) { report.Log(id, line); });
+    if (!options.dry_run) {
+        const LeftoverTally tally =
+            RemoveBatchLeftovers(found, AtLevel(options.level), DefaultBackupRoot(), restore_point,
+                                 [&](const std::string& id, const std::string& line) { report.Log(id, line); });
+        total.removed += tally.removed;
+        total.not_removed += tally.not_removed;
+        total.scheduled += tally.scheduled;
+    }
     if (own_failed) return kUninstallOwnFailed;
     if (total.not_removed != 0) return kUninstallItemsLeft;
     if (total.scheduled != 0) return kUninstallRestart;

@@ -8,13 +8,14 @@
 
 #include "leftover_names.h"
 
+class ConsoleSession;
+
 using ConsolePrint = std::function<void(const std::string&)>;
 
 struct InstalledListOptions {
     bool all = false;   // hidden registrations too
     bool json = false;
-    std::string work_folder;  // the unpacked database, for the catalogue keys; empty: none
-    std::vector<std::pair<std::string, std::vector<std::string>>> catalogues;  // type, lines
+    ConsoleSession* database = nullptr;  // opened, for the catalogue keys; null: none
 };
 
 void ListInstalledPrograms(const InstalledListOptions& options, const ConsolePrint& print);
@@ -28,11 +29,14 @@ struct UninstallOptions {
     bool json = false;
     Confidence level = Confidence::kHigh;
     unsigned long timeout_seconds = 3600;
+    // Opened: the programs it knows get their signature analysis and clean-up too. Null: none.
+    ConsoleSession* database = nullptr;
 };
 
 enum UninstallExit {
     kUninstallDone = 0,
     kUninstallUsage = 2,
+    kUninstallFailed = 3,  // the signature analysis or clean-up of a known program failed
     kUninstallItemsLeft = 4,
     kUninstallRestart = 5,
     kUninstallOwnFailed = 6,

@@ -6,8 +6,9 @@
 // once the machine restarts (items in use are scheduled for deletion at restart; counted on stderr).
 // update: 6 a signed control file older than one accepted before (a replay), 7 one past its
 // expiry day; nothing was downloaded or replaced.
-// uninstall: 0 done, 2 usage or unknown ID, 4 items left, 5 complete after a restart, 6 an own
-// uninstaller failed, timed out or was cancelled (its leftovers untouched unless --force).
+// uninstall: 0 done, 2 usage or unknown ID, 3 the signature analysis of a known program failed,
+// 4 items left, 5 complete after a restart, 6 an own uninstaller failed, timed out or was
+// cancelled (its leftovers untouched unless --force).
 // trace: 0 written, 2 usage error or no catalogue name, 3 not written, 4 the installer did not
 // start, or timed out or failed (the source is written all the same, saying so).
 #include <objbase.h>
@@ -131,10 +132,7 @@ int RunInstalled(const QxcliOptions& options) {
     list.json = options.json;
     // The catalogue keys come from the database when there is one; without it the column is empty.
     ConsoleSession session(options.package);
-    if (session.Open()) {
-        list.work_folder = session.Engine().WorkDir;
-        for (const char* type : {"MW", "SW", "NM"}) list.catalogues.push_back({type, session.ListSoftware(type, "All", "All")});
-    }
+    if (session.Open()) list.database = &session;
     ListInstalledPrograms(list, PrintLine);
     return kDone;
 }
@@ -149,6 +147,9 @@ int RunUninstall(const QxcliOptions& options) {
     uninstall.json = options.json;
     uninstall.timeout_seconds = options.timeout_seconds;
     ParseConfidence(options.level, uninstall.level);
+    // A program the database knows gets its signature analysis as well; without one, none does.
+    ConsoleSession session(options.package);
+    if (session.Open()) uninstall.database = &session;
     std::string error;
     const int code = RunConsoleUninstall(uninstall, PrintLine, error);
     if (!error.empty()) Write(stderr, "qxcli: " + error);

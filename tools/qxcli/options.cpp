@@ -14,8 +14,8 @@ const char kQxcliUsage[] =
     "       qxcli [--utf8] backups\n"
     "       qxcli [--utf8] restore ID [--dry-run]\n"
     "       qxcli [--db PACKAGE] [--utf8] installed [--all] [--json]\n"
-    "       qxcli [--utf8] uninstall ID... [--quiet] [--skip-own] [--force] [--level high|medium|low]\n"
-    "             [--timeout SECONDS] [--dry-run] [--json]\n"
+    "       qxcli [--db PACKAGE] [--utf8] uninstall ID... [--quiet] [--skip-own] [--force]\n"
+    "             [--level high|medium|low] [--timeout SECONDS] [--dry-run] [--json]\n"
     "       qxcli [--utf8] trace [--type TYPE] [--sub-type SUBTYPE] [--name NAME] [--timeout SECONDS]\n"
     "             SIGNATURE-FILE -- INSTALLER [ARGS...]\n"
     "TYPE is MW, SW or NM; SUBTYPE is All or a sub-type name; OS is All, 5.1 or 6.1;\n"
@@ -100,7 +100,6 @@ bool ParseInstalledCommand(const std::vector<std::string>& words, QxcliOptions& 
             return error = "--quiet, --skip-own, --force and --dry-run go with uninstall only", false;
         return true;
     }
-    if (!options.package.empty()) return error = "uninstall works on the machine's registrations; --db does not go with it", false;
     if (options.show_all) return error = "--all goes with installed only", false;
     if (words.size() < 2) return error = "uninstall needs one ID or more (as installed lists them)", false;
     options.ids.assign(words.begin() + 1, words.end());
