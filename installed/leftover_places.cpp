@@ -99,19 +99,22 @@ void AddValueReferences(const std::string& root_text, const std::string& path, s
     });
 }
 
-// Every sub-key of root\path whose value (named by value_names, "" the default) below sub_path
-// holds a command, as "ROOT|path\sub-key".
-void AddKeyReferences(const std::string& root_text, const std::string& path, const std::string& sub_path,
+// Every sub-key of root\path whose value (named by value_names, "" the default) in it or below
+// one of sub_paths ("" the sub-key itself) holds a command, as "ROOT|path\sub-key". The list of
+// sub-keys is read once, however many places below each are looked at.
+void AddKeyReferences(const std::string& root_text, const std::string& path, const StringList& sub_paths,
                       const StringList& value_names, bool component, std::vector<FileReference>& found) {
     const RegistryRoot* root = FindRegistryRoot(root_text);
     if (!root) return;
     WalkSubKeyNames(root->key, path, MachineView(), [&](const RegistryKey& list, const std::string& name) {
-        RegistryKey key;
-        const std::string below = sub_path.empty() ? name : name + "\\" + sub_path;
-        if (key.Open(list.Get(), below.c_str(), ViewAccess(KEY_READ, MachineView())) != ERROR_SUCCESS) return;
-        for (const std::string& value : value_names) {
-            const std::string command = ValueText(key, value);
-            if (!command.empty()) found.push_back({root_text + "|" + path + "\\" + name, command, component});
+        for (const std::string& sub_path : sub_paths) {
+            RegistryKey key;
+            const std::string below = sub_path.empty() ? name : name + "\\" + sub_path;
+            if (key.Open(list.Get(), below.c_str(), ViewAccess(KEY_READ, MachineView())) != ERROR_SUCCESS) continue;
+            for (const std::string& value : value_names) {
+                const std::string command = ValueText(key, value);
+                if (!command.empty()) found.push_back({root_text + "|" + path + "\\" + name, command, component});
+            }
         }
     });
 }
@@ -220,13 +223,11 @@ std::vector<FileReference> FileReferences() {
         const std::string current = software + "\\" + kCurrentVersion;
         AddValueReferences(root, current + "\\Run", found);
         AddValueReferences(root, current + "\\RunOnce", found);
-        AddKeyReferences(root, current + "\\App Paths", "", {"", "Path"}, false, found);
-        AddKeyReferences(root, software + "\\Classes\\CLSID", "InprocServer32", {""}, true, found);
-        AddKeyReferences(root, software + "\\Classes\\CLSID", "LocalServer32", {""}, true, found);
+        AddKeyReferences(root, current + "\\App Paths", {""}, {"", "Path"}, false, found);
+        // The 32-bit view's classes come with the base SOFTWARE\Wow6432Node (its Classes is
+        // SOFTWARE\Classes\Wow6432Node).
+        AddKeyReferences(root, software + "\\Classes\\CLSID", {"InprocServer32", "LocalServer32"}, {""}, true, found);
     }
-    if (IsWindows64Bit())
-        for (const char* server : {"InprocServer32", "LocalServer32"})
-            AddKeyReferences("HKLM", "SOFTWARE\\Classes\\Wow6432Node\\CLSID", server, {""}, true, found);
     return found;
 }
 

@@ -132,9 +132,11 @@ public:
     }
 
     std::vector<ProgramLeftovers> Judged() {
+        // The machine read once for the whole batch, each program's guard made from it.
+        SafetyGuard machine;
+        machine.RefreshForEveryProgram();
         for (std::size_t t = 0; t < targets_.size(); ++t) {
-            SafetyGuard guard;
-            guard.RefreshForRegistration(targets_[t].program.name, results_[t].own_names);
+            const SafetyGuard guard = machine.ForRegistration(targets_[t].program.name, results_[t].own_names);
             for (Leftover& leftover : results_[t].items) Judge(guard, leftover);
             std::stable_sort(results_[t].items.begin(), results_[t].items.end(),
                              [](const Leftover& a, const Leftover& b) { return a.Level() > b.Level(); });
@@ -284,6 +286,8 @@ private:
         };
         for (std::size_t t = 0; t < targets_.size(); ++t)
             for (const std::string& folder : targets_[t].canonical_folders) consider(folder, t);
+        // Another program's folder matters only inside (or at) a target's.
+        if (owner == targets_.size()) return owner;
         for (const std::string& folder : others_folders_) consider(folder, targets_.size());
         return owner;
     }

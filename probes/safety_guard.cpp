@@ -79,6 +79,20 @@ void SafetyGuard::RefreshForRegistration(const std::string& display_name, const 
     RefreshWith([&](const std::string& name) { return UpperCased(name) == own; }, own_names);
 }
 
+void SafetyGuard::RefreshForEveryProgram() {
+    RefreshWith([](const std::string&) { return false; }, {});
+}
+
+SafetyGuard SafetyGuard::ForRegistration(const std::string& display_name, const StringList& own_names) const {
+    SafetyGuard guard = *this;
+    guard.own_names_ = own_names;
+    const std::string own = UpperCased(Trimmed(display_name));
+    guard.other_programs_.clear();
+    for (const ProgramRegistration& registration : other_programs_)
+        if (UpperCased(registration.display_name) != own) guard.other_programs_.push_back(registration);
+    return guard;
+}
+
 SafetyVerdict SafetyGuard::CheckLocation(const std::string& canonical) const {
     if (canonical.empty()) return SafetyVerdict::Refuse(kInvalidPath);
     if (IsVolumeRoot(canonical)) return SafetyVerdict::Refuse(kVolumeRoot);

@@ -30,6 +30,11 @@ public:
     // display name (letter case aside) are its own, every other one is another program's, however
     // alike their names.
     void RefreshForRegistration(const std::string& display_name, const StringList& own_names = {});
+    // A batch of programs known by their registrations: the machine read once, with every
+    // registration another program's; ForRegistration then makes each program's guard from it
+    // as RefreshForRegistration would.
+    void RefreshForEveryProgram();
+    SafetyGuard ForRegistration(const std::string& display_name, const StringList& own_names) const;
 
     // Names the analysis learns to be the program's own (the class identifiers its modules serve),
     // which its values in protected keys carry too (an approved shell extension, a toolbar).
