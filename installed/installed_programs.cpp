@@ -76,8 +76,10 @@ InstalledProgram ReadRegistration(const RegistryKey& key, const std::string& key
     program.uninstall_command = TextValue(key, "UninstallString");
     program.quiet_uninstall_command = TextValue(key, "QuietUninstallString");
     program.folder = TextValue(key, "InstallLocation");
+    const std::string icon = TextValue(key, "DisplayIcon");
+    program.guarded_folders = RegistrationFolders(program.folder, program.uninstall_command, icon);
     if (!ContainsExact(program.folder, ":\\")) program.folder = ExecutableFolderOf(program.uninstall_command);
-    if (program.folder.empty()) program.folder = ExecutableFolderOf(TextValue(key, "DisplayIcon"));
+    if (program.folder.empty()) program.folder = ExecutableFolderOf(icon);
     while (program.folder.size() > 3 && (program.folder.back() == '\\' || program.folder.back() == '/'))
         program.folder.pop_back();
     program.family = FamilyOfRegistration(key, key_name, program);

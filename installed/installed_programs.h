@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "installer_family.h"
+#include "splitters.h"
 #include "registry_view.h"
 
 struct InstalledProgram {
@@ -27,6 +28,8 @@ struct InstalledProgram {
     InstallerFamily family = InstallerFamily::kOther;
     std::string catalogue_key;  // the database's key for the program, when it knows it
     bool hidden = false;        // a system component, an update, or no display name
+    // The folders the safety rules count as this registration's (RegistrationFolders), canonical.
+    StringList guarded_folders;
 };
 
 using InstalledPrograms = std::vector<InstalledProgram>;

@@ -108,6 +108,9 @@ public:
         }
         // What other programs are called, and where they live, is never taken by name.
         for (const InstalledProgram& other : others) {
+            // The safety rules' picture of every registration, read once with the list.
+            if (!Trimmed(other.name).empty() && !other.guarded_folders.empty())
+                registrations_.push_back({Trimmed(other.name), other.guarded_folders});
             if (target_ids.count(UpperCased(other.id))) continue;
             for (const std::string& name : {ProductNameOf(other.name), other.name, PublisherNameOf(other.publisher)})
                 if (!name.empty()) others_names_.insert(NameKey(name));
@@ -134,7 +137,7 @@ public:
     std::vector<ProgramLeftovers> Judged() {
         // The machine read once for the whole batch, each program's guard made from it.
         SafetyGuard machine;
-        machine.RefreshForEveryProgram();
+        machine.RefreshForEveryProgram(registrations_);
         for (std::size_t t = 0; t < targets_.size(); ++t) {
             const SafetyGuard guard = machine.ForRegistration(targets_[t].program.name, results_[t].own_names);
             for (Leftover& leftover : results_[t].items) Judge(guard, leftover);
@@ -293,8 +296,9 @@ private:
     }
 
     void AddShortcuts() {
+        ShellLinkReader reader;
         for (const std::string& shortcut : ShortcutFiles()) {
-            const std::size_t t = OwnerOf(ShellLinkTarget(shortcut));
+            const std::size_t t = OwnerOf(reader.Target(shortcut));
             if (t < targets_.size()) Add(t, LeftoverKind::kShortcut, shortcut, Evidence::kInsideFolder);
         }
     }
@@ -349,6 +353,7 @@ private:
     std::vector<ProgramLeftovers> results_;
     std::set<std::string> others_names_;  // NameKey of every other program's names
     StringList others_folders_;           // canonical
+    std::vector<ProgramRegistration> registrations_;  // every registration, for the safety rules
 };
 
 }  // namespace

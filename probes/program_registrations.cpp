@@ -13,22 +13,25 @@ namespace {
 const char kUninstallPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const char kInstallerUserDataPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData";
 
-void AddFolder(ProgramRegistration& registration, const std::string& path) {
+void AddFolder(StringList& folders, const std::string& path) {
     if (Trimmed(path).empty()) return;
     const std::string canonical = CanonicalPath(path);
-    if (!canonical.empty() && !IsVolumeRoot(canonical)) AddOnce(registration.folders, canonical);
+    if (!canonical.empty() && !IsVolumeRoot(canonical)) AddOnce(folders, canonical);
+}
+
+std::string ValueOrEmpty(const RegistryKey& key, const char* name) {
+    std::string text;
+    return ReadValueText(key, name, text) ? text : std::string();
 }
 
 void ReadRegistration(HKEY parent, const std::string& name, REGSAM view, std::vector<ProgramRegistration>& found) {
     RegistryKey key;
     if (key.Open(parent, name.c_str(), KEY_READ | view) != ERROR_SUCCESS) return;
     ProgramRegistration registration;
-    std::string text;
-    if (ReadValueText(key, "DisplayName", text)) registration.display_name = Trimmed(text);
+    registration.display_name = Trimmed(ValueOrEmpty(key, "DisplayName"));
     if (registration.display_name.empty()) return;
-    if (ReadValueText(key, "InstallLocation", text) && ContainsExact(text, ":\\")) AddFolder(registration, text);
-    for (const char* command : {"UninstallString", "DisplayIcon"})
-        if (ReadValueText(key, command, text)) AddFolder(registration, ExecutableFolderOf(text));
+    registration.folders = RegistrationFolders(ValueOrEmpty(key, "InstallLocation"), ValueOrEmpty(key, "UninstallString"),
+                                               ValueOrEmpty(key, "DisplayIcon"));
     if (!registration.folders.empty()) found.push_back(registration);
 }
 
@@ -61,6 +64,14 @@ std::string ExecutableFolderOf(const std::string& command) {
     if (!ContainsExact(path, ":\\")) return std::string();
     const std::size_t cut = LastSeparator(path);
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+StringList RegistrationFolders(const std::string& install_location, const std::string& uninstall_command,
+                               const std::string& display_icon) {
+    StringList folders;
+    if (ContainsExact(install_location, ":\\")) AddFolder(folders, install_location);
+    for (const std::string& command : {uninstall_command, display_icon}) AddFolder(folders, ExecutableFolderOf(command));
+    return folders;
 }
 
 std::vector<ProgramRegistration> ReadProgramRegistrations() {

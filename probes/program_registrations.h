@@ -16,6 +16,11 @@ struct ProgramRegistration {
 
 std::vector<ProgramRegistration> ReadProgramRegistrations();
 
+// The folders of one registration by the rule above (its InstallLocation when it names a drive
+// path, the folders of its uninstaller's and icon's executables), canonical, each once.
+StringList RegistrationFolders(const std::string& install_location, const std::string& uninstall_command,
+                               const std::string& display_icon);
+
 // The executable's folder of an UninstallString or DisplayIcon text (command_path.h); empty when
 // it names no drive path.
 std::string ExecutableFolderOf(const std::string& command);

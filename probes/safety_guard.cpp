@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "file_system.h"
 #include "machine_views.h"
 #include "matching.h"
@@ -52,13 +54,14 @@ std::string OwnImageName() {
 }  // namespace
 
 template <typename IsOwn>
-void SafetyGuard::RefreshWith(const IsOwn& is_own, const StringList& own_names) {
+void SafetyGuard::RefreshWith(const IsOwn& is_own, const StringList& own_names,
+                              std::vector<ProgramRegistration> registrations) {
     protected_folders_ = ReadProtectedFolders();
     system_file_folders_ = ReadSystemFileFolders();
     windows_folder_ = CanonicalWindowsFolder();
     own_names_ = own_names;
     other_programs_.clear();
-    for (ProgramRegistration& registration : ReadProgramRegistrations()) {
+    for (ProgramRegistration& registration : registrations) {
         if (is_own(registration.display_name)) continue;
         // A registration whose folder is a protected one (an uninstaller in System32) adds nothing.
         StringList folders;
@@ -79,8 +82,8 @@ void SafetyGuard::RefreshForRegistration(const std::string& display_name, const 
     RefreshWith([&](const std::string& name) { return UpperCased(name) == own; }, own_names);
 }
 
-void SafetyGuard::RefreshForEveryProgram() {
-    RefreshWith([](const std::string&) { return false; }, {});
+void SafetyGuard::RefreshForEveryProgram(std::vector<ProgramRegistration> registrations) {
+    RefreshWith([](const std::string&) { return false; }, {}, std::move(registrations));
 }
 
 SafetyGuard SafetyGuard::ForRegistration(const std::string& display_name, const StringList& own_names) const {

@@ -33,7 +33,8 @@ public:
     // A batch of programs known by their registrations: the machine read once, with every
     // registration another program's; ForRegistration then makes each program's guard from it
     // as RefreshForRegistration would.
-    void RefreshForEveryProgram();
+    // registrations: the machine's, as the caller has just read them (ReadProgramRegistrations).
+    void RefreshForEveryProgram(std::vector<ProgramRegistration> registrations);
     SafetyGuard ForRegistration(const std::string& display_name, const StringList& own_names) const;
 
     // Names the analysis learns to be the program's own (the class identifiers its modules serve),
@@ -75,7 +76,8 @@ public:
 
 private:
     template <typename IsOwn>
-    void RefreshWith(const IsOwn& is_own, const StringList& own_names);
+    void RefreshWith(const IsOwn& is_own, const StringList& own_names,
+                     std::vector<ProgramRegistration> registrations = ReadProgramRegistrations());
     SafetyVerdict CheckLocation(const std::string& canonical) const;
     SafetyVerdict CheckOtherPrograms(const std::string& canonical) const;
     // A file of Windows' own or of another program.

@@ -22,18 +22,25 @@ std::string LongFormOf(const PathBuffer& buffer) { return buffer.text[0] ? GetLo
 
 namespace {
 
-// The shortcut, loaded; false when it cannot be read.
-bool LoadShellLink(const std::string& shortcut_path, ComPointer<IShellLinkA>& link) {
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.Receive())))
-        return false;
-    ComPointer<IPersistFile> file;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, file.Receive()))) return false;
+// A shell-link object and its file interface; false when COM gives none.
+bool MakeShellLink(ComPointer<IShellLinkA>& link, ComPointer<IPersistFile>& file) {
+    return SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.Receive())) &&
+           SUCCEEDED(link->QueryInterface(IID_IPersistFile, file.Receive()));
+}
 
+// The shortcut, loaded into file's object; false when it cannot be read.
+bool LoadInto(IPersistFile* file, const std::string& shortcut_path) {
     // A path that does not fit in MAX_PATH wide characters is not cut: a shortened path could
     // name another shortcut, so it reads as one that cannot be read.
     WCHAR wide_path[MAX_PATH] = {};
     if (MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, shortcut_path.c_str(), -1, wide_path, MAX_PATH) == 0) return false;
     return SUCCEEDED(file->Load(wide_path, STGM_READ));
+}
+
+// The shortcut, loaded; false when it cannot be read.
+bool LoadShellLink(const std::string& shortcut_path, ComPointer<IShellLinkA>& link) {
+    ComPointer<IPersistFile> file;
+    return MakeShellLink(link, file) && LoadInto(file.Get(), shortcut_path);
 }
 
 }  // namespace
@@ -55,10 +62,15 @@ void ResolveShellLink(const std::string& shortcut_path, std::string& working_dir
     working_directory = LongFormOf(directory_buffer);
 }
 
-std::string ShellLinkTarget(const std::string& shortcut_path) {
-    ComPointer<IShellLinkA> link;
-    if (!LoadShellLink(shortcut_path, link)) return std::string();
+std::string ShellLinkTarget(const std::string& shortcut_path) { return ShellLinkReader().Target(shortcut_path); }
+
+ShellLinkReader::ShellLinkReader() {
+    if (!MakeShellLink(link_, file_)) link_.Reset();
+}
+
+std::string ShellLinkReader::Target(const std::string& shortcut_path) {
+    if (!link_.IsSet() || !LoadInto(file_.Get(), shortcut_path)) return std::string();
     PathBuffer target_buffer;
-    link->GetPath(target_buffer.text, MAX_PATH, nullptr, SLGP_UNCPRIORITY);
+    link_->GetPath(target_buffer.text, MAX_PATH, nullptr, SLGP_UNCPRIORITY);
     return target_buffer.text;
 }

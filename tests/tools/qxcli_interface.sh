@@ -44,9 +44,9 @@ expect "program missing" 2 "needs TYPE and PROGRAM" -- paths SW
 expect "row out of range" 2 "no program 99 in the SW catalogue" -- analyze SW 99
 expect "row not a number" 2 "no program -1" -- paths SW -1
 expect "unknown key" 2 "no program key=SW-NOBODY" -- paths SW key=SW-NOBODY
-expect "dry run only with clean or restore" 2 "dry-run goes with clean or restore only" -- analyze SW 0 --dry-run
-expect "no dry run for backups" 2 "dry-run goes with clean or restore only" -- backups --dry-run
-expect "no dry run for update" 2 "dry-run goes with clean or restore only" -- update --dry-run
+expect "dry run only with clean, restore or uninstall" 2 "dry-run goes with clean, restore and uninstall only" -- analyze SW 0 --dry-run
+expect "no dry run for backups" 2 "dry-run goes with clean, restore and uninstall only" -- backups --dry-run
+expect "no dry run for update" 2 "dry-run goes with clean, restore and uninstall only" -- update --dry-run
 expect "backups takes no arguments" 2 "backups takes no arguments" -- backups SW
 expect "restore needs an ID" 2 "restore needs one backup ID" -- restore
 expect "restore takes one ID" 2 "restore needs one backup ID" -- restore a b
@@ -55,7 +55,7 @@ expect "no package for backups" 2 "--db does not go with it" -- --db x.hdb3 back
 expect "unknown backup" 2 "no backup 1999-01-01 00-00-00 nobody in" -- restore "1999-01-01 00-00-00 nobody"
 expect "backup ID leading out" 2 "is not a backup ID" -- restore '..\Backups'
 expect "backup ID with a drive" 2 "is not a backup ID" -- restore 'C:x'
-expect "unknown option" 2 "unknown option --force" -- --force list SW
+expect "unknown option" 2 "unknown option --bogus" -- --bogus list SW
 expect "missing package" 3 "数据库释放错误" -- --utf8 --db "Z:$work/absent.hdb3" list SW
 
 printf 'garbage' >"$work/garbage.hdb3"
