@@ -48,6 +48,8 @@ std::vector<ProgramLeftovers> FindBatchLeftovers(const std::vector<BatchProgram>
 using BatchLogLine = std::function<void(const std::string& id, const std::string& line)>;
 
 // When anything is chosen: a restore point, then each program's chosen leftovers removed with
-// its own backup, and a closing line with the totals.
+// its own backup, and a closing line with the totals. backup_folders, when given, gets the
+// backup folder of each program that had something chosen, for the undo.
 LeftoverTally RemoveBatchLeftovers(const std::vector<ProgramLeftovers>& found, const LeftoverChoice& chosen,
-                                   const std::string& backup_root, const BatchLogLine& log);
+                                   const std::string& backup_root, const BatchLogLine& log,
+                                   StringList* backup_folders = nullptr);

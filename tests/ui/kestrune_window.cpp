@@ -25,6 +25,8 @@ const PagePair kPagePairs[] = {
     {"about", ID_RPC_QX_Other, ID_RBN_QX_Other_Back},
     {"submit", ID_RzMemo3, ID_RBN_QX_Other_Back},
     {"update", ID_RMO_QX_Update_Info, ID_RBN_QX_Update_CheckUpdate},
+    {"batch", ID_RLV_QX_Batch_Programs, ID_RBN_QX_Batch_Next},
+    {"leftovers", ID_RLV_QX_Leftovers, ID_RBN_QX_Leftovers_Clean},
 };
 
 constexpr char kScreenshotsVariable[] = "KESTRUNE_SCREENSHOTS";

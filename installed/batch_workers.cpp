@@ -1,0 +1,94 @@
+#include "batch_workers.h"
+
+#include <objbase.h>
+
+#include <stdexcept>
+
+#include "tqx.h"
+
+namespace {
+
+// Shortcuts and scheduled tasks are COM objects: the worker's thread joins COM for its run.
+class ComApartment {
+public:
+    ComApartment() : joined_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComApartment() {
+        if (joined_) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool joined_;
+};
+
+int IndexOf(const std::vector<BatchProgram>& programs, const BatchProgram& program) {
+    return static_cast<int>(&program - programs.data());
+}
+
+}  // namespace
+
+std::string ForceQuestion(const std::vector<BatchProgram>& programs) {
+    std::string failed;
+    for (const BatchProgram& program : programs)
+        if (program.own_ran && !program.own.Uninstalled()) failed += program.own.log_line + "\n";
+    if (failed.empty()) return "";
+    return "以下软件的卸载程序未能完成:\n" + failed +
+           "是否仍然查找这些软件的残留项目? (查找到的项目将在报告中列出, 由您确认后才会清除)";
+}
+
+BatchUninstallWorker::BatchUninstallWorker(TQX& engine, BatchRun& run)
+    : TQXWorkerThread(engine, engine.Uninstalling, RegistryView::kDefault), run_(run) {}
+
+void BatchUninstallWorker::Execute() {
+    ComApartment com;
+    run_.found.clear();
+    const Step steps[] = {
+        {"正在读取所选软件的安装信息,请耐心等待......",
+         [&] {
+             std::string error;
+             if (!PrepareBatch(run_.ids, ReadInstalledPrograms(), &run_.programs, &error))
+                 throw std::runtime_error("所选软件已不在本机的已安装程序中, 请刷新列表后重新选择. (" + error + ")");
+         }},
+        {"正在运行所选软件的卸载程序,请耐心等待......",
+         [&] {
+             const auto started = [&](const BatchProgram& program) {
+                 if (OnProgramStarted) OnProgramStarted(IndexOf(run_.programs, program));
+             };
+             const auto ended = [&](const BatchProgram& program) {
+                 if (OnProgramEnded) OnProgramEnded(IndexOf(run_.programs, program));
+             };
+             if (!RunOwnUninstallers(run_.programs, run_.options, started, ended) && !run_.options.force && AskForce) {
+                 const std::string question = ForceQuestion(run_.programs);
+                 run_.options.force = !question.empty() && AskForce(question.c_str());
+             }
+         }},
+        {"正在查找所选软件的残留项目,请耐心等待......",
+         [&] { run_.found = FindBatchLeftovers(run_.programs, run_.options.force); }},
+    };
+    RunSteps(steps, "所选软件的卸载程序已运行完毕, 残留项目已查找完毕.");
+}
+
+BatchCleanupWorker::BatchCleanupWorker(TQX& engine, BatchRun& run, LeftoverChoice chosen, std::string backup_root)
+    : TQXWorkerThread(engine, engine.Uninstalling, RegistryView::kDefault),
+      run_(run),
+      chosen_(std::move(chosen)),
+      backup_root_(std::move(backup_root)) {}
+
+void BatchCleanupWorker::Execute() {
+    ComApartment com;
+    run_.tally = LeftoverTally();
+    run_.backup_folders.clear();
+    const auto log = [&](const std::string& id, const std::string& line) {
+        if (!OnLog) return;
+        int program = -1;
+        for (size_t index = 0; index < run_.found.size(); ++index)
+            if (!id.empty() && run_.found[index].program.id == id) program = static_cast<int>(index);
+        OnLog(program, line.c_str());
+    };
+    const Step steps[] = {
+        {"正在清除所选软件的残留项目,请耐心等待......",
+         [&] { run_.tally = RemoveBatchLeftovers(run_.found, chosen_, backup_root_, log, &run_.backup_folders); }},
+    };
+    RunSteps(steps, "所选软件的残留项目已清除完毕.");
+}
