@@ -16,9 +16,9 @@ struct ColumnSpec {
 };
 
 const ColumnSpec kColumns[kInstalledColumns] = {
-    {"软件名称", 180, LVCFMT_LEFT}, {"发行者", 100, LVCFMT_LEFT},  {"版本", 60, LVCFMT_LEFT},
-    {"安装目录", 150, LVCFMT_LEFT}, {"大小", 60, LVCFMT_RIGHT},   {"安装日期", 72, LVCFMT_CENTER},
-    {"安装类型", 86, LVCFMT_LEFT},  {"特征库", 56, LVCFMT_CENTER},
+    {"软件名称", 170, LVCFMT_LEFT}, {"发行者", 100, LVCFMT_LEFT},  {"版本", 56, LVCFMT_LEFT},
+    {"安装目录", 172, LVCFMT_LEFT}, {"大小", 60, LVCFMT_RIGHT},   {"安装日期", 72, LVCFMT_CENTER},
+    {"安装类型", 80, LVCFMT_LEFT},  {"特征库", 54, LVCFMT_CENTER},
 };
 
 // The catalogue types, in the order the console gives them keys.

@@ -34,7 +34,8 @@ std::string InstalledCell(const InstalledProgram& program, int column) {
         case kInstalledFolderColumn: return program.folder;
         case kInstalledSizeColumn: return SizeText(program.size_kb);
         case kInstalledDateColumn: return DateText(program.install_date);
-        case kInstalledFamilyColumn: return FamilyName(program.family);
+        case kInstalledFamilyColumn:
+            return program.family == InstallerFamily::kOther ? "其他" : FamilyName(program.family);
         case kInstalledCatalogueColumn: return program.catalogue_key;
         default: return "";
     }

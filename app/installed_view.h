@@ -26,7 +26,8 @@ std::string SizeText(unsigned long size_kb);
 // "20240501" -> "2024-05-01"; anything else as registered.
 std::string DateText(const std::string& install_date);
 
-// The text of the program's cell in the column; the database column shows its catalogue key.
+// The text of the program's cell in the column: the family by its name ("其他" for the rest),
+// the database column the program's catalogue key.
 std::string InstalledCell(const InstalledProgram& program, int column);
 // What the column sorts by: the size by its number of kilobytes, the others by their text.
 std::string InstalledSortText(const InstalledProgram& program, int column);

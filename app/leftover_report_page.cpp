@@ -12,6 +12,7 @@
 namespace {
 
 enum LeftoverColumn { kKindColumn, kConfidenceColumn, kReasonColumn, kItemColumn };
+constexpr int kItemColumnWidth = 420;  // at least; wider when an item needs it
 
 const char kLeavingQuestion[] = "您是否确定需要返回?如果返回则当前扫描信息将会丢弃.";
 
@@ -61,7 +62,7 @@ void LeftoverReportPage::Create(HWND middle_host, HWND button_host) {
     AddListColumn(RLV_QX_Leftovers, "类型", 100);
     AddListColumn(RLV_QX_Leftovers, "可信度", 52, LVCFMT_CENTER);
     AddListColumn(RLV_QX_Leftovers, "原因", 190);
-    AddListColumn(RLV_QX_Leftovers, "项目", 420);
+    AddListColumn(RLV_QX_Leftovers, "项目", kItemColumnWidth);
 
     CreateBarButton(buttons_, ID_RBN_QX_Leftovers_Clean, "执行清除", 695);
     CreateBarButton(buttons_, ID_RBN_QX_Leftovers_Back, "返回", 612);
@@ -91,6 +92,10 @@ void LeftoverReportPage::Fill(const BatchRun& run) {
             if (leftover.refused) RemoveTickBox(RLV_QX_Leftovers, row);
         }
     }
+    // Long paths and keys are read by scrolling sideways rather than cut short.
+    ListView_SetColumnWidth(RLV_QX_Leftovers, kItemColumn, LVSCW_AUTOSIZE);
+    if (ListView_GetColumnWidth(RLV_QX_Leftovers, kItemColumn) < kItemColumnWidth)
+        ListView_SetColumnWidth(RLV_QX_Leftovers, kItemColumn, kItemColumnWidth);
     SendMessageA(RLV_QX_Leftovers, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(RLV_QX_Leftovers, nullptr, TRUE);
     filling_ = false;

@@ -51,6 +51,7 @@ struct Layout {
     std::string program_files = EnvironmentVariable("ProgramFiles");
     std::string program_data = EnvironmentVariable("ProgramData");
     std::string fernwick = program_files + "\\Fernwick Notes";
+    std::string fernwick_lock = fernwick + "\\fernwick.lock";
     std::string suite = program_files + "\\Quillhaven Suite";
     std::string tallowmere = suite + "\\Tallowmere Album";  // installed inside the suite's folder
     std::string fernwick_key = kUninstall + "KestruneFernwick-" + Pid();
@@ -80,17 +81,20 @@ void SetEstimatedSize(const std::string& key_path, DWORD size_kb) {
     RegCloseKey(key);
 }
 
-// Fernwick (Inno Setup's uninstaller name, finishes), Tallowmere (NSIS's, fails with 3) inside
-// the Quillhaven suite's folder, and what each leaves: keys below the publisher, settings in
-// ProgramData, a folder named like a program file.
+// Fernwick (Inno Setup's uninstaller name; works a few seconds, removes its lock file and
+// finishes), Tallowmere (NSIS's, fails with 3) inside the Quillhaven suite's folder, and what
+// each leaves: keys below the publisher, settings in ProgramData, a folder named like a program
+// file.
 void Plant(PlantedProgram& machine, const Layout& at) {
     machine.File(at.fernwick + "\\fernwick.exe");
+    machine.File(at.fernwick_lock);
     machine.File(at.suite + "\\suite.exe");
     machine.File(at.tallowmere + "\\tallowmere.exe");
     Register(machine, at.fernwick_key,
              {{"DisplayName", kFernwick}, {"Publisher", "Fernwick Labs"}, {"DisplayVersion", "3.1"},
               {"InstallLocation", at.fernwick}, {"InstallDate", "20240501"},
-              {"UninstallString", PlantUninstaller(at.fernwick, "unins000.exe", "exit 0")}});
+              {"UninstallString",
+               PlantUninstaller(at.fernwick, "unins000.exe", "work \"" + at.fernwick_lock + "\" 4")}});
     SetEstimatedSize(at.fernwick_key, 2048);
     Register(machine, at.tallowmere_key,
              {{"DisplayName", kTallowmere}, {"Publisher", "Tallowmere"}, {"DisplayVersion", "2.0"},
@@ -188,6 +192,18 @@ TEST(installed_programs_are_uninstalled_their_leftovers_reported_cleaned_and_res
                       "\n" + kTallowmere + "\n是否继续?",
                   IDYES);
 
+    // While the uninstallers run there is no way back, and closing waits for them.
+    window.Settle();
+    CHECK_EQ(window.ShownPage(), std::string("batch"));
+    CHECK(!window.IsEnabled(ID_RBN_QX_Batch_Back));
+    HWND refusal = window.RequestClose();
+    CHECK(refusal != nullptr);
+    if (refusal) {
+        window.Picture("close_refused");
+        CHECK_EQ(window.MessageText(refusal), std::string("正在执行分析或清除操作,请等待操作完成后再关闭本程序."));
+        window.Answer(refusal, IDOK);
+    }
+
     // Tallowmere's uninstaller fails: the user is asked whether to look for its leftovers.
     HWND force = window.WaitForMessageBox(kWorkerTimeout);
     CHECK_EQ(window.ShownPage(), std::string("batch"));
@@ -201,6 +217,10 @@ TEST(installed_programs_are_uninstalled_their_leftovers_reported_cleaned_and_res
     CHECK_EQ(window.ColumnTexts(kBatchList, 0), (Names{kFernwick, kTallowmere}));
     CHECK_EQ(window.Cell(kBatchList, 0, 2), std::string("卸载程序已完成: ") + kFernwick);
     CHECK_EQ(window.Cell(kBatchList, 1, 2), std::string("卸载程序未完成, 失败 (退出代码 3): ") + kTallowmere);
+    CHECK(!PathExists(at.fernwick_lock));  // the uninstaller's own work
+    // The way back opens once the run has ended.
+    PollUntil([&] { return window.IsEnabled(ID_RBN_QX_Batch_Back); }, kReactionTimeout);
+    CHECK(window.IsEnabled(ID_RBN_QX_Batch_Back));
     PollUntil(
         [&] {
             window.Click(ID_RBN_QX_Batch_Next);
