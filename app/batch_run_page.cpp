@@ -56,6 +56,7 @@ void BatchRunPage::Start(const std::vector<InstalledProgram>& programs, bool qui
     form_.leftover_report.Clear();
     run_ = BatchRun();
     for (const InstalledProgram& program : programs) run_.ids.push_back(program.id);
+    run_.listed = programs;
     run_.options.quiet = quiet;
     ClearList(RLV_QX_Batch_Programs);
     for (const InstalledProgram& program : programs)

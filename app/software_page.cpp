@@ -7,60 +7,11 @@
 #include "machine_views.h"
 #include "main_window.h"
 #include "resource_ids.h"
+#include "software_filters.h"
 #include "styled_controls.h"
 #include "ui_kit.h"
 
 namespace {
-
-struct FilterEntry {
-    const char* shown;
-    const char* value;
-};
-
-// The last type is no catalogue's: the machine's installed programs.
-constexpr char kInstalledType[] = "INSTALLED";
-const FilterEntry kTypes[] = {
-    {"常规软件", "NM"}, {"顽固软件", "SW"}, {"流氓软件", "MW"}, {"本机已安装程序", kInstalledType}};
-
-const FilterEntry kSubTypes[] = {
-    {"所有类型", "All"},
-    {"浏览器插件", "Browsers Toolbar"},
-    {"桌面自定义工具", "Desktop Customization"},
-    {"下载管理工具", "Download Managers"},
-    {"输入法", "Input Method"},
-    {"网络优化工具", "Internet Operations"},
-    {"系统维护优化工具", "Maintenance & Optimization"},
-    {"音乐管理工具", "Music Management"},
-    {"图像处理工具", "Photo Tools"},
-    {"软件管理工具", "Software Management"},
-    {"视频聊天工具", "Video Chat"},
-    {"视频播放工具", "Video Players"},
-    {"浏览器", "Web Browsers"},
-    {"文件压缩包", "File Compression"},
-    {"视频转换工具", "Video Converters"},
-    {"ISO/CD/DVD烧录", "CD/DVD Burners"},
-    {"语言翻译工具", "Language Software"},
-    {"E-mail工具", "E-mail Software"},
-    {"手机软件", "Mobile Phone Software"},
-};
-
-const FilterEntry kSystems[] = {{"所有类型", "All"}, {"Win XP", "|5.1|"}, {"Win 7", "|6.1|"}};
-
-template <size_t N>
-std::vector<std::string> ShownTexts(const FilterEntry (&entries)[N]) {
-    std::vector<std::string> texts;
-    for (const FilterEntry& entry : entries) texts.push_back(entry.shown);
-    return texts;
-}
-
-// The value of the entry whose shown text the combo shows: the text, not the index, decides.
-template <size_t N>
-std::string ValueOf(HWND combo, const FilterEntry (&entries)[N]) {
-    const std::string shown = ComboText(combo);
-    for (const FilterEntry& entry : entries)
-        if (shown == entry.shown) return entry.value;
-    return "";
-}
 
 const char kDetail[] =
     "       本软件采用软件安装信息特征识别技术,分析本地安装软件的所有安装信息,以帮助用户清理删除各种大型软件,"
@@ -158,17 +109,17 @@ bool SoftwarePage::LabelColour(int id, COLORREF& colour) {
 }
 
 void SoftwarePage::FillFilters() {
-    FillCombo(RCB_QX_SelSoftwareType, ShownTexts(kTypes));
+    FillCombo(RCB_QX_SelSoftwareType, ShownTexts(kSoftwareTypes));
     SetComboSelection(RCB_QX_SelSoftwareType, 0);
-    FillCombo(RCB_QX_SelSoftwareSubType, ShownTexts(kSubTypes));
+    FillCombo(RCB_QX_SelSoftwareSubType, ShownTexts(kSoftwareSubTypes));
     SetComboSelection(RCB_QX_SelSoftwareSubType, 0);
-    FillCombo(RCB_QX_SelSoftwareOS, ShownTexts(kSystems));
+    FillCombo(RCB_QX_SelSoftwareOS, ShownTexts(kSoftwareSystems));
     SetComboSelection(RCB_QX_SelSoftwareOS, 0);
 }
 
-std::string SoftwarePage::SelectedTypeCode() const { return ValueOf(RCB_QX_SelSoftwareType, kTypes); }
-std::string SoftwarePage::SelectedSubType() const { return ValueOf(RCB_QX_SelSoftwareSubType, kSubTypes); }
-std::string SoftwarePage::SelectedOs() const { return ValueOf(RCB_QX_SelSoftwareOS, kSystems); }
+std::string SoftwarePage::SelectedTypeCode() const { return ValueOf(RCB_QX_SelSoftwareType, kSoftwareTypes); }
+std::string SoftwarePage::SelectedSubType() const { return ValueOf(RCB_QX_SelSoftwareSubType, kSoftwareSubTypes); }
+std::string SoftwarePage::SelectedOs() const { return ValueOf(RCB_QX_SelSoftwareOS, kSoftwareSystems); }
 
 void SoftwarePage::ListCatalogue() {
     TQX& engine = form_.Engine();

@@ -47,8 +47,8 @@ void BatchUninstallWorker::Execute() {
         {"正在读取所选软件的安装信息,请耐心等待......",
          [&] {
              std::string error;
-             if (!PrepareBatch(run_.ids, ReadInstalledPrograms(), &run_.programs, &error))
-                 throw std::runtime_error("所选软件已不在本机的已安装程序中, 请刷新列表后重新选择. (" + error + ")");
+             if (!PrepareBatch(run_.ids, run_.listed, &run_.programs, &error))
+                 throw std::runtime_error("所选软件不在已安装程序的列表中: " + error);
          }},
         {"正在运行所选软件的卸载程序,请耐心等待......",
          [&] {

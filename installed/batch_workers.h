@@ -13,6 +13,9 @@
 
 struct BatchRun {
     std::vector<std::string> ids;  // the registrations chosen, in order
+    // The registrations as the front end listed them: a program whose registration went since
+    // is still run (its uninstaller counts it as gone) and scanned by what was read of it.
+    InstalledPrograms listed;
     BatchOptions options;
     std::vector<BatchProgram> programs;    // one per id once the run has prepared them
     std::vector<ProgramLeftovers> found;   // the leftovers of the programs scanned
@@ -35,7 +38,7 @@ public:
     // of those programs are looked for all the same. Without it they are not.
     BatchQuestionCallback AskForce = nullptr;
 
-    // run.ids and run.options set; the rest is filled.
+    // run.ids, run.listed and run.options set; the rest is filled.
     BatchUninstallWorker(TQX& engine, BatchRun& run);
 
 private:

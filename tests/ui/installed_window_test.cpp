@@ -5,7 +5,8 @@
 // finishes, the second fails and the user forces the scan; the report lists each program's
 // leftovers with kind, confidence and reason, high confidence ticked and the refused folder not
 // tickable; the clean-up removes what is ticked, names each program in its log, keeps the rest,
-// and its undo brings everything back.
+// and its undo brings everything back. Declining the scan after a failed uninstaller leaves its
+// program alone.
 #include <windows.h>
 
 #include <algorithm>
@@ -134,7 +135,7 @@ int RowWith(const KestruneWindow& window, int list, int column, const std::strin
 
 std::string Readable(const std::string& root, const std::string& path) { return root + "\\" + path; }
 
-// What the clean-up leaves: the item, and whether it is still there afterwards.
+// A leftover's row as the report must show it.
 struct ExpectedRow {
     std::string item;  // as the report shows it
     const char* kind;
@@ -143,19 +144,21 @@ struct ExpectedRow {
     bool ticked;  // by default
 };
 
-}  // namespace
-
-TEST(installed_programs_are_uninstalled_their_leftovers_reported_cleaned_and_restored) {
+// The planted machine and Kestrune with the package that knows Fernwick, removed at scope exit.
+struct PlantedMachine {
     const Layout at;
     PlantedProgram machine;
-    Plant(machine, at);
-    ScratchFolder packages("C:\\", "kestrune-installed-package");
-    WriteFile(packages / "rez.hdb3", Package());
-    KestruneCopy copy(packages / "rez.hdb3");
-    KestruneWindow window(copy);
+    ScratchFolder packages{"C:\\", "kestrune-installed-package"};
 
-    // The type combo's new entry lists the machine's programs once they are read.
-    window.PictureOfDropDown(kTypeCombo, "type_entries");
+    PlantedMachine() {
+        Plant(machine, at);
+        WriteFile(packages / "rez.hdb3", Package());
+    }
+    std::string PackagePath() const { return packages / "rez.hdb3"; }
+};
+
+// "本机已安装程序" chosen: the list in place of the catalogue once the registrations are read.
+void ShowInstalledPrograms(KestruneWindow& window) {
     CHECK(window.ChooseComboEntry(kTypeCombo, kInstalledType) == nullptr);
     CHECK(window.IsShown(kList));
     CHECK(!window.IsShown(ID_RLV_QX_SelSoftWarelist));
@@ -163,6 +166,19 @@ TEST(installed_programs_are_uninstalled_their_leftovers_reported_cleaned_and_res
     CHECK(window.IsShown(ID_RCK_QX_SelInstalledQuiet));
     WaitUntil([&] { return RowWith(window, kList, kName, kTallowmere) >= 0; }, kReactionTimeout,
               "the installed programs");
+}
+
+}  // namespace
+
+TEST(installed_programs_are_uninstalled_their_leftovers_reported_cleaned_and_restored) {
+    PlantedMachine planted;
+    const Layout& at = planted.at;
+    KestruneCopy copy(planted.PackagePath());
+    KestruneWindow window(copy);
+
+    // The type combo's new entry lists the machine's programs once they are read.
+    window.PictureOfDropDown(kTypeCombo, "type_entries");
+    ShowInstalledPrograms(window);
     const int fernwick = RowWith(window, kList, kName, kFernwick);
     CHECK(fernwick >= 0);
     if (fernwick < 0) return;
@@ -320,5 +336,37 @@ TEST(installed_programs_are_uninstalled_their_leftovers_reported_cleaned_and_res
     CHECK(PathExists(at.fernwick + "\\fernwick.exe"));
     CHECK(RegistryItemExists(hklm + at.fernwick_key + "|DisplayName", false));
     CHECK(RegistryItemExists(hklm + at.tallowmere_key + "|DisplayName", false));
+    CheckClosesAndRemovesWorkingFolder(window);
+}
+
+TEST(a_failed_uninstaller_not_forced_leaves_its_program_alone) {
+    PlantedMachine planted;
+    KestruneCopy copy(planted.PackagePath());
+    KestruneWindow window(copy);
+    ShowInstalledPrograms(window);
+    AnswerMessage(window, window.Click(ID_RBN_QX_SelSoftware_Next), "您没有选择需要卸载的软件.", IDOK);
+
+    // Tallowmere alone, not quietly: its uninstaller fails, and the user declines the scan.
+    CHECK(window.SetTicked(kList, RowWith(window, kList, kName, kTallowmere), true) == nullptr);
+    AnswerMessage(window, window.Click(ID_RBN_QX_SelSoftware_Next),
+                  std::string("即将依次运行以下 1 个软件的卸载程序, 然后查找它们的残留项目:\n") + kTallowmere +
+                      "\n是否继续?",
+                  IDYES);
+    HWND force = window.WaitForMessageBox(kWorkerTimeout);
+    CHECK(window.MessageText(force).rfind("以下软件的卸载程序未能完成:\n", 0) == 0);
+    window.Answer(force, IDNO);
+    AnswerMessage(window, window.WaitForMessageBox(kWorkerTimeout), "所选软件的卸载程序未能完成, 未查找残留项目.", IDOK);
+    PollUntil([&] { return window.IsEnabled(ID_RBN_QX_Batch_Next); }, kReactionTimeout);
+    CHECK(window.Click(ID_RBN_QX_Batch_Next) == nullptr);
+    CHECK_EQ(window.ShownPage(), std::string("leftovers"));
+    CHECK_EQ(window.RowCount(kReport), 0);
+    AnswerMessage(window, window.Click(ID_RBN_QX_Leftovers_Clean), "没有可清除的项目, 请在报告中勾选需要清除的项目.", IDOK);
+    CHECK(RegistryItemExists("HKLM|" + planted.at.tallowmere_key, false));
+    CHECK(PathExists(planted.at.tallowmere + "\\tallowmere.exe"));
+
+    // Back on the software page the program is still listed, and still ticked.
+    CHECK(window.Click(ID_RBN_QX_Leftovers_Back) == nullptr);
+    CHECK_EQ(window.ShownPage(), std::string("software"));
+    CHECK(window.IsTicked(kList, RowWith(window, kList, kName, kTallowmere)));
     CheckClosesAndRemovesWorkingFolder(window);
 }

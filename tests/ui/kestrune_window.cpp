@@ -17,7 +17,8 @@ struct PagePair {
 };
 
 const PagePair kPagePairs[] = {
-    {"software", ID_RLV_QX_SelSoftWarelist, ID_RBN_QX_SelSoftware_Next},
+    // The type filter: the catalogue's list gives way to the installed programs'.
+    {"software", ID_RCB_QX_SelSoftwareType, ID_RBN_QX_SelSoftware_Next},
     {"install-path", ID_RLV_QX_SelSoftWareInstalledPathlist, ID_RBN_QX_SelSoftwareInstalledPath_Analyzed},
     {"analysis", ID_RLB_QX_SelSoftwareAnalyed_FindedInfo, ID_RBN_QX_SelSoftwareAnalyzed_Next},
     {"report", ID_RPC_QX_SelSoftwareUninstall_Report, ID_RBN_QX_SelSoftwareUninstall_Clean},
