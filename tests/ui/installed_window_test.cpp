@@ -8,6 +8,7 @@
 // and its undo brings everything back. Declining the scan after a failed uninstaller leaves its
 // program alone.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -133,6 +134,21 @@ int RowWith(const KestruneWindow& window, int list, int column, const std::strin
     return -1;
 }
 
+// The planted programs' names in the order of the installed list's rows.
+Names PlantedNames(const KestruneWindow& window) {
+    Names planted;
+    for (const std::string& name : window.ColumnTexts(kList, kName))
+        if (name == kFernwick || name == kTallowmere || name == kQuillhaven) planted.push_back(name);
+    return planted;
+}
+
+Names TickedNames(const KestruneWindow& window) {
+    Names ticked;
+    for (int row = 0; row < window.RowCount(kList); ++row)
+        if (window.IsTicked(kList, row)) ticked.push_back(window.Cell(kList, row, kName));
+    return ticked;
+}
+
 std::string Readable(const std::string& root, const std::string& path) { return root + "\\" + path; }
 
 // A leftover's row as the report must show it.
@@ -198,6 +214,13 @@ TEST(installed_programs_are_uninstalled_their_leftovers_reported_cleaned_and_res
     CHECK(window.SetTicked(kList, RowWith(window, kList, kName, kFernwick), true) == nullptr);
     CHECK(window.SetTicked(kList, RowWith(window, kList, kName, kTallowmere), true) == nullptr);
     CHECK(window.IsTicked(kList, RowWith(window, kList, kName, kFernwick)));
+    // Sorted by size, by the number and not its text; the ticks stay with their programs.
+    CHECK(window.ClickHeader(kList, kSize) == nullptr);
+    CHECK_EQ(PlantedNames(window), (Names{kQuillhaven, kTallowmere, kFernwick}));
+    CHECK(window.HeaderFormat(kList, kSize) & HDF_SORTUP);
+    CHECK(window.ClickHeader(kList, kSize) == nullptr);
+    CHECK_EQ(PlantedNames(window), (Names{kFernwick, kTallowmere, kQuillhaven}));
+    CHECK_EQ(TickedNames(window), (Names{kFernwick, kTallowmere}));
     CHECK(window.Click(ID_RCK_QX_SelInstalledQuiet) == nullptr);
     window.Picture("installed_list");
 
