@@ -42,11 +42,12 @@ void RemoveTickBox(HWND list, int row) {
     ListView_SetItemState(list, row, INDEXTOSTATEIMAGEMASK(0), LVIS_STATEIMAGEMASK);
 }
 
-}  // namespace
-
+// The key by which the report's ticks name a leftover to the clean-up.
 std::string LeftoverKey(const Leftover& leftover) {
     return std::string(LeftoverKindName(leftover.kind)) + "|" + leftover.item;
 }
+
+}  // namespace
 
 void LeftoverReportPage::Create(HWND middle_host, HWND button_host) {
     CreatePanels(middle_host, button_host);

@@ -49,6 +49,3 @@ private:
     std::vector<Row> rows_;  // by the row's lParam
     bool filling_ = false;   // the rows are being made: their ticks are set, not changed
 };
-
-// The key by which the report's ticks name a leftover to the clean-up.
-std::string LeftoverKey(const Leftover& leftover);
