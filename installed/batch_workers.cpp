@@ -1,26 +1,11 @@
 #include "batch_workers.h"
 
-#include <objbase.h>
-
 #include <stdexcept>
 
 #include "tqx.h"
+#include "win32/handles.h"
 
 namespace {
-
-// Shortcuts and scheduled tasks are COM objects: the worker's thread joins COM for its run.
-class ComApartment {
-public:
-    ComApartment() : joined_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComApartment() {
-        if (joined_) CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    bool joined_;
-};
 
 int IndexOf(const std::vector<BatchProgram>& programs, const BatchProgram& program) {
     return static_cast<int>(&program - programs.data());
@@ -41,7 +26,7 @@ BatchUninstallWorker::BatchUninstallWorker(TQX& engine, BatchRun& run)
     : TQXWorkerThread(engine, engine.Uninstalling, RegistryView::kDefault), run_(run) {}
 
 void BatchUninstallWorker::Execute() {
-    ComApartment com;
+    ComApartment com;  // shortcuts and scheduled tasks are COM objects
     run_.found.clear();
     const Step steps[] = {
         {"正在读取所选软件的安装信息,请耐心等待......",
@@ -76,7 +61,7 @@ BatchCleanupWorker::BatchCleanupWorker(TQX& engine, BatchRun& run, LeftoverChoic
       backup_root_(std::move(backup_root)) {}
 
 void BatchCleanupWorker::Execute() {
-    ComApartment com;
+    ComApartment com;  // shortcuts and scheduled tasks are COM objects
     run_.tally = LeftoverTally();
     run_.backup_folders.clear();
     const auto log = [&](const std::string& id, const std::string& line) {
