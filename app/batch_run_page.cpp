@@ -104,7 +104,6 @@ void BatchRunPage::OnBatchRunState(int state) {
         SetProgressParts(RPB_QX_Batch_Step, static_cast<int>(run_.ids.size()) + 1, 0);
         return;
     }
-    SetProgressParts(RPB_QX_Batch_Step, 1, 1);
     form_.leftover_report.Fill(run_);
     // Uninstalled programs leave the software page's list.
     form_.software.RefreshInstalled();
@@ -112,6 +111,7 @@ void BatchRunPage::OnBatchRunState(int state) {
         ShowError(form_.Handle(), ("卸载未能完成, 执行中发生错误: " + run_error_).c_str());
         return;
     }
+    SetProgressParts(RPB_QX_Batch_Step, 1, 1);
     const int count = LeftoverCount(run_.found);
     std::string message;
     if (run_.found.empty())
