@@ -33,6 +33,12 @@ const BarButton kBarButtons[] = {
     // Clean page: its way back is safe during the clean-up
     {ID_RBN_QX_SelSoftwareUninstallC_Back, 'B', true, true, false},   // 返回(B)
     {ID_RBN_QX_SelSoftwareUninstallC_Undo, 'U', false, false, true},  // 撤销本次清除(U)
+    // Batch page: its way back waits for the uninstallers and the scan
+    {ID_RBN_QX_Batch_Next, 'N', true, false, true},   // 下一步(N)
+    {ID_RBN_QX_Batch_Back, 'B', false, true, true},   // 返回(B)
+    // Leftover report page
+    {ID_RBN_QX_Leftovers_Clean, 'C', true, false, true},  // 执行清除(C)
+    {ID_RBN_QX_Leftovers_Back, 'B', false, true, false},  // 返回(B)
     // About, help and submit pages
     {ID_RBN_QX_Other_Back, 'B', true, true, false},  // 返回(B)
     // Update page: the update asks before it starts; its own run disables both buttons

@@ -4,11 +4,12 @@
 
 namespace {
 
-void HandOver(CallbackKind kind, int number, const char* text) {
+int HandOver(CallbackKind kind, int number, const char* text) {
     CallbackDelivery delivery{kind, number, text ? text : ""};
     // SendMessage runs the action on the window's thread and returns when it is done; from the
     // window's own thread it is a direct call.
     SendMessageA(MainForm()->Handle(), WM_KESTRUNE_CALLBACK, 0, reinterpret_cast<LPARAM>(&delivery));
+    return delivery.answer;
 }
 
 void TraceFound(TraceKind kind, const char* text) { HandOver(CallbackKind::kTraceFound, static_cast<int>(kind), text); }
@@ -32,6 +33,14 @@ void CleanStep(int step, const char* text) { HandOver(CallbackKind::kCleanStep, 
 void CleanRunState(int state) { HandOver(CallbackKind::kCleanRunState, state, nullptr); }
 void CleanError(const char* message) { HandOver(CallbackKind::kCleanError, 0, message); }
 void RestoreRunState(int state) { HandOver(CallbackKind::kRestoreRunState, state, nullptr); }
+void BatchProgramStarted(int program) { HandOver(CallbackKind::kBatchProgramStarted, program, nullptr); }
+void BatchProgramEnded(int program) { HandOver(CallbackKind::kBatchProgramEnded, program, nullptr); }
+void BatchStep(int step, const char* text) { HandOver(CallbackKind::kBatchStep, step, text); }
+void BatchRunState(int state) { HandOver(CallbackKind::kBatchRunState, state, nullptr); }
+void BatchError(const char* message) { HandOver(CallbackKind::kBatchError, 0, message); }
+bool BatchForceQuestion(const char* question) { return HandOver(CallbackKind::kBatchForceQuestion, 0, question) == 1; }
+void BatchLog(int program, const char* line) { HandOver(CallbackKind::kBatchLog, program, line); }
+void BatchCleanRunState(int state) { HandOver(CallbackKind::kBatchCleanRunState, state, nullptr); }
 
 }  // namespace
 
@@ -60,7 +69,23 @@ void ConnectRestoreWorker(TQX_Thread_Restore& worker) {
     worker.OnRunError = CleanError;
 }
 
-void CarryOut(TForm_Tarnwick_CN& form, const CallbackDelivery& delivery) {
+void ConnectBatchWorker(BatchUninstallWorker& worker) {
+    worker.OnStep = BatchStep;
+    worker.OnRunState = BatchRunState;
+    worker.OnRunError = BatchError;
+    worker.OnProgramStarted = BatchProgramStarted;
+    worker.OnProgramEnded = BatchProgramEnded;
+    worker.AskForce = BatchForceQuestion;
+}
+
+void ConnectBatchCleanupWorker(BatchCleanupWorker& worker) {
+    worker.OnStep = CleanStep;
+    worker.OnRunState = BatchCleanRunState;
+    worker.OnRunError = CleanError;
+    worker.OnLog = BatchLog;
+}
+
+void CarryOut(TForm_Tarnwick_CN& form, CallbackDelivery& delivery) {
     switch (delivery.kind) {
         case CallbackKind::kSoftwareItem:
             form.software.OnSoftwareItem(delivery.text);
@@ -94,6 +119,30 @@ void CarryOut(TForm_Tarnwick_CN& form, const CallbackDelivery& delivery) {
             break;
         case CallbackKind::kRestoreRunState:
             form.clean.OnRestoreRunState(delivery.number);
+            break;
+        case CallbackKind::kBatchProgramStarted:
+            form.batch.OnProgramStarted(delivery.number);
+            break;
+        case CallbackKind::kBatchProgramEnded:
+            form.batch.OnProgramEnded(delivery.number);
+            break;
+        case CallbackKind::kBatchStep:
+            form.batch.OnBatchStep(delivery.number, delivery.text);
+            break;
+        case CallbackKind::kBatchRunState:
+            form.batch.OnBatchRunState(delivery.number);
+            break;
+        case CallbackKind::kBatchError:
+            form.batch.OnBatchError(delivery.text);
+            break;
+        case CallbackKind::kBatchForceQuestion:
+            delivery.answer = form.batch.AskForce(delivery.text) ? 1 : 0;
+            break;
+        case CallbackKind::kBatchLog:
+            form.clean.OnBatchLog(delivery.number, delivery.text);
+            break;
+        case CallbackKind::kBatchCleanRunState:
+            form.clean.OnBatchCleanRunState(delivery.number);
             break;
     }
 }

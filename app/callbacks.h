@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "batch_workers.h"
 #include "trace_kinds.h"
 #include "worker_threads.h"
 
@@ -20,12 +21,23 @@ enum class CallbackKind {
     kCleanRunState,
     kCleanError,
     kRestoreRunState,
+    // A batch of installed programs: number is the program's index (the log's, -1 for the
+    // batch's own lines), or the step or state.
+    kBatchProgramStarted,
+    kBatchProgramEnded,
+    kBatchStep,
+    kBatchRunState,
+    kBatchError,
+    kBatchForceQuestion,  // answer: 1 for yes
+    kBatchLog,
+    kBatchCleanRunState,
 };
 
 struct CallbackDelivery {
     CallbackKind kind;
     int number;
     std::string text;
+    int answer = 0;  // the window's answer to a question
 };
 
 class TForm_Tarnwick_CN;
@@ -35,6 +47,10 @@ void ConnectAnalysisWorker(TQX_Thread_Analyzed& worker);
 void ConnectCleanupWorker(TQX_Thread_Uninstall& worker);
 // The undoing of a clean-up reports on the clean page, through the clean-up's step and error callbacks.
 void ConnectRestoreWorker(TQX_Thread_Restore& worker);
+// A batch's uninstallers and scan report on the batch page; the removal of its leftovers on the
+// clean page, as a clean-up does.
+void ConnectBatchWorker(BatchUninstallWorker& worker);
+void ConnectBatchCleanupWorker(BatchCleanupWorker& worker);
 
-// On the window's thread: carries out one delivery.
-void CarryOut(TForm_Tarnwick_CN& form, const CallbackDelivery& delivery);
+// On the window's thread: carries out one delivery, setting its answer.
+void CarryOut(TForm_Tarnwick_CN& form, CallbackDelivery& delivery);

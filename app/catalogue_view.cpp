@@ -1,7 +1,5 @@
 #include "catalogue_view.h"
 
-#include <algorithm>
-
 #include "splitters.h"
 #include "text_rules.h"
 
@@ -60,14 +58,7 @@ bool MatchesSearch(const CatalogueEntry& entry, const std::string& search) {
 
 std::vector<const CatalogueEntry*> ShownEntries(const std::vector<CatalogueEntry>& entries,
                                                 const std::string& search, const SortOrder& order) {
-    std::vector<const CatalogueEntry*> shown;
-    for (const CatalogueEntry& entry : entries)
-        if (MatchesSearch(entry, search)) shown.push_back(&entry);
-    if (order.column < 0) return shown;
-    std::sort(shown.begin(), shown.end(), [&](const CatalogueEntry* first, const CatalogueEntry* second) {
-        int comparison = CompareCellTexts(first->Cell(order.column), second->Cell(order.column));
-        if (comparison == 0) comparison = first->line < second->line ? -1 : (first->line > second->line);
-        return order.descending ? comparison > 0 : comparison < 0;
-    });
-    return shown;
+    return KeptAndSorted(
+        entries, [&](const CatalogueEntry& entry) { return MatchesSearch(entry, search); },
+        [](const CatalogueEntry& entry, int column) { return entry.Cell(column); }, order);
 }

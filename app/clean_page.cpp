@@ -61,7 +61,7 @@ void CleanPage::Create(HWND middle_host, HWND button_host) {
 }
 
 void CleanPage::OfferUndo(bool offered) {
-    if (!offered) undo_folder_.clear();
+    if (!offered) undo_folders_.clear();
     ShowWindow(RBN_QX_SelSoftwareUninstallC_Undo, offered ? SW_SHOW : SW_HIDE);
 }
 
@@ -69,6 +69,14 @@ void CleanPage::StartCleanup() {
     run_error_.clear();
     auto worker = std::make_unique<TQX_Thread_Uninstall>(form_.Engine(), MachineView());
     ConnectCleanupWorker(*worker);
+    if (form_.LaunchWorker(std::move(worker))) ShowPair();
+}
+
+void CleanPage::StartBatchCleanup(BatchRun& run, LeftoverChoice chosen) {
+    run_error_.clear();
+    batch_ = &run;
+    auto worker = std::make_unique<BatchCleanupWorker>(form_.Engine(), run, std::move(chosen), form_.Engine().BackupRoot);
+    ConnectBatchCleanupWorker(*worker);
     if (form_.LaunchWorker(std::move(worker))) ShowPair();
 }
 
@@ -80,6 +88,13 @@ void CleanPage::OnCleanInfo(const std::string& line) {
     SendMessageA(RLB_QX_SelSoftwareUninstallC_CleanInfo, WM_VSCROLL, SB_LINEDOWN, 0);
 }
 
+void CleanPage::OnBatchLog(int program, const std::string& line) {
+    if (program >= 0 && program != logged_program_ && batch_ && static_cast<size_t>(program) < batch_->found.size())
+        OnCleanInfo("—— " + batch_->found[static_cast<size_t>(program)].program.name + " ——");
+    logged_program_ = program;
+    OnCleanInfo(line);
+}
+
 void CleanPage::OnCleanStep(int step, const std::string& text) {
     if (step == -1)
         SetWindowTextA(RL_QX_MTip_SelSoftwareUninstallC_Wait, text.c_str());
@@ -87,43 +102,71 @@ void CleanPage::OnCleanStep(int step, const std::string& text) {
         SetProgressParts(RPB_QX_SelSoftwareUninstallC_Step, kCleanSteps, step);
 }
 
+void CleanPage::BeginRun() {
+    OfferUndo(false);
+    SetProgressParts(RPB_QX_SelSoftwareUninstallC_Step, kCleanSteps, 0);
+    SendMessageA(RLB_QX_SelSoftwareUninstallC_CleanInfo, LB_RESETCONTENT, 0, 0);
+}
+
+bool CleanPage::TellOutcome(int removed, int not_removed, int scheduled) {
+    const std::string restart_note =
+        scheduled == 0 ? std::string()
+                       : "\n其中 " + std::to_string(scheduled) +
+                             " 项正在使用, 将在重启计算机后删除: 请重启计算机以完成清除.";
+    if (run_error_.empty() && not_removed == 0) {
+        ShowInformation(form_.Handle(), ("恭喜您,清除操作已完成." + restart_note).c_str());
+    } else if (run_error_.empty()) {
+        // Something stayed: the user is told how much, and the log names each item.
+        const std::string message = "清除操作未能全部完成: 已清除 " + std::to_string(removed) + " 项, 未能清除 " +
+                                    std::to_string(not_removed) +
+                                    " 项(受保护或无法删除).\n请查看清除日志中的各项说明." + restart_note;
+        ShowWarning(form_.Handle(), message.c_str());
+    } else {
+        // A step that raised stopped the run: the user must not be told that all is clean.
+        const std::string message = "清除操作未能全部完成,执行中发生错误: " + run_error_;
+        run_error_.clear();
+        ShowError(form_.Handle(), message.c_str());
+        return false;
+    }
+    return not_removed == 0 && scheduled == 0;
+}
+
 void CleanPage::OnCleanRunState(int state) {
     if (state == 0) {
-        OfferUndo(false);
+        BeginRun();
         form_.report.EnableChoices(false);
-        SetProgressParts(RPB_QX_SelSoftwareUninstallC_Step, kCleanSteps, 0);
-        SendMessageA(RLB_QX_SelSoftwareUninstallC_CleanInfo, LB_RESETCONTENT, 0, 0);
     } else if (state == -1) {
         form_.report.EnableChoices(true);
         form_.report.ClearTraces();
         form_.report.ClearProtocol();
         if (BackupHoldsCopies(form_.Engine().LastBackupFolder())) {
             OfferUndo(true);
-            undo_folder_ = form_.Engine().LastBackupFolder();
+            undo_folders_ = {form_.Engine().LastBackupFolder()};
         }
         const TQX::CleanupTally& tally = form_.Engine().Tally;
-        const std::string restart_note =
-            tally.scheduled == 0 ? std::string()
-                                 : "\n其中 " + std::to_string(tally.scheduled) +
-                                       " 项正在使用, 将在重启计算机后删除: 请重启计算机以完成清除.";
         // Everything went: the software page no longer marks the program installed, nor ticks it.
-        if (run_error_.empty() && tally.not_removed == 0 && tally.scheduled == 0)
-            form_.software.RefreshAfterCleanup();
-        if (run_error_.empty() && tally.not_removed == 0) {
-            ShowInformation(form_.Handle(), ("恭喜您,清除操作已完成." + restart_note).c_str());
-        } else if (run_error_.empty()) {
-            // Something stayed: the user is told how much, and the log names each item.
-            const std::string message = "清除操作未能全部完成: 已清除 " + std::to_string(tally.removed) +
-                                        " 项, 未能清除 " + std::to_string(tally.not_removed) +
-                                        " 项(受保护或无法删除).\n请查看清除日志中的各项说明." + restart_note;
-            ShowWarning(form_.Handle(), message.c_str());
-        } else {
-            // A step that raised stopped the run: the user must not be told that all is clean.
-            const std::string message = "清除操作未能全部完成,执行中发生错误: " + run_error_;
-            run_error_.clear();
-            ShowError(form_.Handle(), message.c_str());
-        }
+        if (TellOutcome(tally.removed, tally.not_removed, tally.scheduled)) form_.software.RefreshAfterCleanup();
     }
+}
+
+void CleanPage::OnBatchCleanRunState(int state) {
+    if (state == 0) {
+        BeginRun();
+        logged_program_ = -1;
+        return;
+    }
+    if (!batch_) return;
+    StringList kept;
+    for (const std::string& folder : batch_->backup_folders)
+        if (BackupHoldsCopies(folder)) kept.push_back(folder);
+    if (!kept.empty()) {
+        OfferUndo(true);
+        undo_folders_ = kept;
+    }
+    // The report's finds are dealt with; the software page lists what is still registered.
+    form_.leftover_report.Clear();
+    form_.software.RefreshInstalled();
+    TellOutcome(batch_->tally.removed, batch_->tally.not_removed, batch_->tally.scheduled);
 }
 
 void CleanPage::OnCleanError(const std::string& message) {
@@ -131,11 +174,13 @@ void CleanPage::OnCleanError(const std::string& message) {
 }
 
 void CleanPage::RBN_QX_SelSoftwareUninstallC_UndoClick() {
-    if (form_.Busy() || undo_folder_.empty()) return;
-    const std::string question = "撤销本次清除将把本次删除的项目从备份恢复到原来的位置, 已存在的项目不会被覆盖.\n备份: " +
-                                 undo_folder_ + "\n是否确定撤销本次清除?";
+    if (form_.Busy() || undo_folders_.empty()) return;
+    std::string folders;
+    for (const std::string& folder : undo_folders_) folders += (undo_folders_.size() == 1 ? " " : "\n") + folder;
+    const std::string question = "撤销本次清除将把本次删除的项目从备份恢复到原来的位置, 已存在的项目不会被覆盖.\n备份:" +
+                                 folders + "\n是否确定撤销本次清除?";
     if (!AskYesNo(form_.Handle(), question.c_str())) return;
-    auto worker = std::make_unique<TQX_Thread_Restore>(form_.Engine(), undo_folder_, restore_counts_);
+    auto worker = std::make_unique<TQX_Thread_Restore>(form_.Engine(), undo_folders_, restore_counts_);
     ConnectRestoreWorker(*worker);
     form_.LaunchWorker(std::move(worker));
 }
@@ -147,7 +192,7 @@ void CleanPage::OnRestoreRunState(int state) {
         OnCleanInfo("—— 撤销本次清除 ——");
         return;
     }
-    // What came back is installed again: the software page's marks are read anew.
+    // What came back is installed again: the software page's marks and list are read anew.
     form_.software.RefreshAfterCleanup();
     if (!run_error_.empty()) {
         const std::string message = "撤销未能全部完成,执行中发生错误: " + run_error_;

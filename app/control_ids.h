@@ -106,4 +106,23 @@ enum ControlId {
     // Software page: the search above the side panel
     ID_RL_QX_SelSoftwareSearch,
     ID_RE_QX_SelSoftwareSearch,
+
+    // Software page: the machine's installed programs in place of the catalogue
+    ID_RLV_QX_SelInstalledList = 1901,
+    ID_RCK_QX_SelInstalledQuiet,
+
+    // Batch page: the own uninstallers of the ticked installed programs and the leftover scan
+    ID_RL_QX_MTip_Batch_Wait = 2001,
+    ID_RGB_QX_Mid_Tip_Batch_State,
+    ID_RL_QX_MTip_Batch_Step,
+    ID_RPB_QX_Batch_Step,
+    ID_RLV_QX_Batch_Programs,
+    ID_RBN_QX_Batch_Next,
+    ID_RBN_QX_Batch_Back,
+
+    // Leftover report page
+    ID_RL_QX_MTip_Leftovers_TopTip = 2101,
+    ID_RLV_QX_Leftovers,
+    ID_RBN_QX_Leftovers_Clean,
+    ID_RBN_QX_Leftovers_Back,
 };

@@ -54,7 +54,8 @@ bool IsBannerLabel(int id) {
 bool IsRunEnd(const CallbackDelivery& delivery) {
     return delivery.number == -1 &&
            (delivery.kind == CallbackKind::kAnalyzeRunState || delivery.kind == CallbackKind::kCleanRunState ||
-            delivery.kind == CallbackKind::kRestoreRunState);
+            delivery.kind == CallbackKind::kRestoreRunState || delivery.kind == CallbackKind::kBatchRunState ||
+            delivery.kind == CallbackKind::kBatchCleanRunState);
 }
 
 }  // namespace
@@ -233,7 +234,7 @@ void TForm_Tarnwick_CN::OnClick(int id) {
     // A banner link leaves the report as its "返回" does, after the same question; while a worker
     // runs the links lead nowhere and ask nothing.
     const bool banner_link = id == ID_RL_QX_Top_About || id == ID_RL_QX_Top_Help || id == ID_RL_QX_Top_Update;
-    if (banner_link && !Busy() && !report.ConfirmLeaving()) return;
+    if (banner_link && !Busy() && (!report.ConfirmLeaving() || !leftover_report.ConfirmLeaving())) return;
     if (id == ID_RL_QX_Top_About) {
         RL_QX_Top_AboutClick();
     } else if (id == ID_RL_QX_Top_Help) {
@@ -316,8 +317,11 @@ LRESULT TForm_Tarnwick_CN::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
         case WM_KESTRUNE_MARKS:
             software.OnInstalledMarksRead(wparam);
             return 0;
+        case WM_KESTRUNE_INSTALLED:
+            software.OnInstalledProgramsRead(wparam);
+            return 0;
         case WM_KESTRUNE_CALLBACK: {
-            const auto& delivery = *reinterpret_cast<const CallbackDelivery*>(lparam);
+            auto& delivery = *reinterpret_cast<CallbackDelivery*>(lparam);
             // The box asking to wait for the run goes before the run's outcome is shown.
             if (IsRunEnd(delivery)) run_notice_.Close();
             CarryOut(*this, delivery);

@@ -9,11 +9,13 @@
 #include <string>
 
 #include "analysis_page.h"
+#include "batch_run_page.h"
 #include "clean_page.h"
 #include "closable_notice.h"
 #include "information_pages.h"
 #include "install_path_page.h"
 #include "keyboard_navigation.h"
+#include "leftover_report_page.h"
 #include "main_thread_invoker.h"
 #include "panels.h"
 #include "report_page.h"
@@ -26,6 +28,8 @@
 constexpr UINT WM_KESTRUNE_CALLBACK = WM_APP + 0x20;
 // Posted by a read of the software page's installed marks when it has ended; wparam: its number.
 constexpr UINT WM_KESTRUNE_MARKS = WM_APP + 0x21;
+// Posted by a read of the machine's installed programs when it has ended; wparam: its number.
+constexpr UINT WM_KESTRUNE_INSTALLED = WM_APP + 0x22;
 
 class TForm_Tarnwick_CN {
 public:
@@ -64,6 +68,8 @@ public:
     CleanPage clean{*this};
     InformationPages information{*this};
     UpdatePage update{*this};
+    BatchRunPage batch{*this};
+    LeftoverReportPage leftover_report{*this};
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -94,8 +100,8 @@ private:
     ClosableNotice run_notice_;  // "正在执行...": a close refused while a worker runs
     HBITMAP banner_bitmap_ = nullptr;
     std::string update_url_;
-    const std::array<WizardPage*, 7> pages_ = {&software, &install_path, &analysis, &report,
-                                               &clean,    &information,  &update};
+    const std::array<WizardPage*, 9> pages_ = {&software, &install_path, &analysis, &report, &clean,
+                                               &information, &update, &batch, &leftover_report};
 };
 
 // The one main window, reachable by the callback functions.

@@ -7,57 +7,11 @@
 #include "machine_views.h"
 #include "main_window.h"
 #include "resource_ids.h"
+#include "software_filters.h"
 #include "styled_controls.h"
 #include "ui_kit.h"
 
 namespace {
-
-struct FilterEntry {
-    const char* shown;
-    const char* value;
-};
-
-const FilterEntry kTypes[] = {{"常规软件", "NM"}, {"顽固软件", "SW"}, {"流氓软件", "MW"}};
-
-const FilterEntry kSubTypes[] = {
-    {"所有类型", "All"},
-    {"浏览器插件", "Browsers Toolbar"},
-    {"桌面自定义工具", "Desktop Customization"},
-    {"下载管理工具", "Download Managers"},
-    {"输入法", "Input Method"},
-    {"网络优化工具", "Internet Operations"},
-    {"系统维护优化工具", "Maintenance & Optimization"},
-    {"音乐管理工具", "Music Management"},
-    {"图像处理工具", "Photo Tools"},
-    {"软件管理工具", "Software Management"},
-    {"视频聊天工具", "Video Chat"},
-    {"视频播放工具", "Video Players"},
-    {"浏览器", "Web Browsers"},
-    {"文件压缩包", "File Compression"},
-    {"视频转换工具", "Video Converters"},
-    {"ISO/CD/DVD烧录", "CD/DVD Burners"},
-    {"语言翻译工具", "Language Software"},
-    {"E-mail工具", "E-mail Software"},
-    {"手机软件", "Mobile Phone Software"},
-};
-
-const FilterEntry kSystems[] = {{"所有类型", "All"}, {"Win XP", "|5.1|"}, {"Win 7", "|6.1|"}};
-
-template <size_t N>
-std::vector<std::string> ShownTexts(const FilterEntry (&entries)[N]) {
-    std::vector<std::string> texts;
-    for (const FilterEntry& entry : entries) texts.push_back(entry.shown);
-    return texts;
-}
-
-// The value of the entry whose shown text the combo shows: the text, not the index, decides.
-template <size_t N>
-std::string ValueOf(HWND combo, const FilterEntry (&entries)[N]) {
-    const std::string shown = ComboText(combo);
-    for (const FilterEntry& entry : entries)
-        if (shown == entry.shown) return entry.value;
-    return "";
-}
 
 const char kDetail[] =
     "       本软件采用软件安装信息特征识别技术,分析本地安装软件的所有安装信息,以帮助用户清理删除各种大型软件,"
@@ -72,14 +26,16 @@ void SoftwarePage::Create(HWND middle_host, HWND button_host) {
     CreatePanels(middle_host, button_host);
     const DWORD drop_down = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
     CreateControls(page_, {
-        ControlSpec{ID_RL_QX_MTip_SelSoftware, WC_STATICA, "从软件列表中选择您需要删除的软件:", 9, 9, 256, 13},
-        ControlSpec{ID_RCB_QX_SelSoftwareType, WC_COMBOBOXA, "", 241, 5, 86, 300, drop_down},
-        ControlSpec{ID_Plus_Label_1, WC_STATICA, "+", 330, 8, 9, 13},
-        ControlSpec{ID_RCB_QX_SelSoftwareSubType, WC_COMBOBOXA, "", 341, 5, 127, 400, drop_down},
-        ControlSpec{ID_Plus_Label_2, WC_STATICA, "+", 471, 8, 9, 13},
-        ControlSpec{ID_RCB_QX_SelSoftwareOS, WC_COMBOBOXA, "", 482, 5, 76, 300, drop_down},
-        ControlSpec{ID_RL_QX_SelSoftwareSearch, WC_STATICA, "搜索:", 572, 8, 30, 13},
-        ControlSpec{ID_RE_QX_SelSoftwareSearch, WC_EDITA, "", 604, 5, 191, 21, ES_AUTOHSCROLL | WS_TABSTOP,
+        ControlSpec{ID_RL_QX_MTip_SelSoftware, WC_STATICA, "从软件列表中选择您需要删除的软件:", 9, 9, 228, 13},
+        ControlSpec{ID_RCB_QX_SelSoftwareType, WC_COMBOBOXA, "", 241, 5, 112, 300, drop_down},
+        ControlSpec{ID_Plus_Label_1, WC_STATICA, "+", 356, 8, 9, 13},
+        ControlSpec{ID_RCB_QX_SelSoftwareSubType, WC_COMBOBOXA, "", 367, 5, 127, 400, drop_down},
+        ControlSpec{ID_Plus_Label_2, WC_STATICA, "+", 497, 8, 9, 13},
+        ControlSpec{ID_RCB_QX_SelSoftwareOS, WC_COMBOBOXA, "", 508, 5, 76, 300, drop_down},
+        ControlSpec{ID_RCK_QX_SelInstalledQuiet, WC_BUTTONA, "静默卸载", 367, 7, 90, 17,
+                    BS_AUTOCHECKBOX | WS_TABSTOP},
+        ControlSpec{ID_RL_QX_SelSoftwareSearch, WC_STATICA, "搜索:", 590, 8, 30, 13},
+        ControlSpec{ID_RE_QX_SelSoftwareSearch, WC_EDITA, "", 622, 5, 173, 21, ES_AUTOHSCROLL | WS_TABSTOP,
                     WS_EX_CLIENTEDGE},
         ControlSpec{ID_RLV_QX_SelSoftWarelist, WC_LISTVIEWA, "", 8, 32, 550, 374,
                     LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP, WS_EX_CLIENTEDGE},
@@ -91,6 +47,7 @@ void SoftwarePage::Create(HWND middle_host, HWND button_host) {
     RCB_QX_SelSoftwareOS = GetDlgItem(page_, ID_RCB_QX_SelSoftwareOS);
     RE_QX_SelSoftwareSearch = GetDlgItem(page_, ID_RE_QX_SelSoftwareSearch);
     RLV_QX_SelSoftWarelist = GetDlgItem(page_, ID_RLV_QX_SelSoftWarelist);
+    RCK_QX_SelInstalledQuiet = GetDlgItem(page_, ID_RCK_QX_SelInstalledQuiet);
     ListView_SetExtendedListViewStyle(RLV_QX_SelSoftWarelist,
                                       LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
     AddListColumn(RLV_QX_SelSoftWarelist, "索引", 50);
@@ -98,9 +55,12 @@ void SoftwarePage::Create(HWND middle_host, HWND button_host) {
     AddListColumn(RLV_QX_SelSoftWarelist, "操作系统版本", 100, LVCFMT_CENTER);
     AddListColumn(RLV_QX_SelSoftWarelist, "32位/64位", 78, LVCFMT_CENTER);
     AddListColumn(RLV_QX_SelSoftWarelist, "状态", 56, LVCFMT_CENTER);
+    // The installed programs take the width of the list and the side panel.
+    installed_.Create(page_, ID_RLV_QX_SelInstalledList, 8, 32, 787, 374);
 
     // The side panel: welcome, picture, what the program does and where to go when a program is missing.
-    PaintInsideWhite(CreateControl(page_, {0, WC_STATICA, "", 572, 32, 223, 372, SS_ETCHEDFRAME}));
+    side_frame_ = CreateControl(page_, {0, WC_STATICA, "", 572, 32, 223, 372, SS_ETCHEDFRAME});
+    PaintInsideWhite(side_frame_);
     CreateControls(page_, {
         ControlSpec{ID_RL_QX_MTip_WelcomeUse, WC_STATICA, "欢迎使用Kestrune", 583, 44, 200, 18},
         ControlSpec{ID_Side_Picture, WC_STATICA, "", 583, 80, 198, 159, SS_BITMAP},
@@ -115,7 +75,32 @@ void SoftwarePage::Create(HWND middle_host, HWND button_host) {
     CreateBarButton(buttons_, ID_RBN_QX_SelSoftware_Next, "下一步", 695);
     CreateBarButton(buttons_, ID_RBN_QX_SelSoftware_Submit, "提交软件", 612);
     CreateBarButton(buttons_, ID_RBN_QX_SelSoftware_Update, "更新特征库", 521, 83);
+    ShowInstalledControls(false);
 }
+
+bool SoftwarePage::ShowingInstalled() const { return SelectedTypeCode() == kInstalledType; }
+
+void SoftwarePage::ShowInstalledControls(bool installed) {
+    const int catalogue_only[] = {ID_RCB_QX_SelSoftwareSubType, ID_RCB_QX_SelSoftwareOS,   ID_Plus_Label_1,
+                                  ID_Plus_Label_2,              ID_RLV_QX_SelSoftWarelist, ID_RL_QX_MTip_WelcomeUse,
+                                  ID_Side_Picture,              ID_RL_QX_MTip_SoftwareDetail,
+                                  ID_RL_QX_MTip_SubmitSoftware};
+    for (const int id : catalogue_only) ShowWindow(GetDlgItem(page_, id), installed ? SW_HIDE : SW_SHOW);
+    ShowWindow(side_frame_, installed ? SW_HIDE : SW_SHOW);
+    ShowWindow(installed_.Handle(), installed ? SW_SHOW : SW_HIDE);
+    ShowWindow(RCK_QX_SelInstalledQuiet, installed ? SW_SHOW : SW_HIDE);
+}
+
+void SoftwarePage::StopReadingMarks() {
+    marks_reader_.Wait();
+    installed_.Wait();
+}
+
+void SoftwarePage::RefreshInstalled() {
+    if (ShowingInstalled()) installed_.Read(form_.Handle(), WM_KESTRUNE_INSTALLED, form_.Engine().WorkDir);
+}
+
+void SoftwarePage::OnInstalledProgramsRead(WPARAM read) { installed_.OnRead(read, WindowText(RE_QX_SelSoftwareSearch)); }
 
 bool SoftwarePage::LabelColour(int id, COLORREF& colour) {
     if (id != ID_RL_QX_MTip_WelcomeUse && id != ID_RL_QX_MTip_SubmitSoftware) return false;
@@ -124,24 +109,26 @@ bool SoftwarePage::LabelColour(int id, COLORREF& colour) {
 }
 
 void SoftwarePage::FillFilters() {
-    FillCombo(RCB_QX_SelSoftwareType, ShownTexts(kTypes));
+    FillCombo(RCB_QX_SelSoftwareType, ShownTexts(kSoftwareTypes));
     SetComboSelection(RCB_QX_SelSoftwareType, 0);
-    FillCombo(RCB_QX_SelSoftwareSubType, ShownTexts(kSubTypes));
+    FillCombo(RCB_QX_SelSoftwareSubType, ShownTexts(kSoftwareSubTypes));
     SetComboSelection(RCB_QX_SelSoftwareSubType, 0);
-    FillCombo(RCB_QX_SelSoftwareOS, ShownTexts(kSystems));
+    FillCombo(RCB_QX_SelSoftwareOS, ShownTexts(kSoftwareSystems));
     SetComboSelection(RCB_QX_SelSoftwareOS, 0);
 }
 
-std::string SoftwarePage::SelectedTypeCode() const { return ValueOf(RCB_QX_SelSoftwareType, kTypes); }
-std::string SoftwarePage::SelectedSubType() const { return ValueOf(RCB_QX_SelSoftwareSubType, kSubTypes); }
-std::string SoftwarePage::SelectedOs() const { return ValueOf(RCB_QX_SelSoftwareOS, kSystems); }
+std::string SoftwarePage::SelectedTypeCode() const { return ValueOf(RCB_QX_SelSoftwareType, kSoftwareTypes); }
+std::string SoftwarePage::SelectedSubType() const { return ValueOf(RCB_QX_SelSoftwareSubType, kSoftwareSubTypes); }
+std::string SoftwarePage::SelectedOs() const { return ValueOf(RCB_QX_SelSoftwareOS, kSoftwareSystems); }
 
 void SoftwarePage::ListCatalogue() {
     TQX& engine = form_.Engine();
-    engine.SoftwareType = SelectedTypeCode();
+    // While the installed programs are shown the catalogue keeps its type for their return.
+    if (!ShowingInstalled()) engine.SoftwareType = SelectedTypeCode();
     engine.SoftwareSubType = SelectedSubType();
     engine.SoftwareOS = SelectedOs();
     RefillList();
+    RefreshInstalled();  // a new database may know other programs
 }
 
 // The engine's cache of the type is dropped and listed anew through slot 1; nothing is ticked
@@ -195,6 +182,7 @@ void SoftwarePage::RefreshAfterCleanup() {
     SelectListRow(RLV_QX_SelSoftWarelist, -1, false);  // row -1: every row
     ShowRows();
     ReadInstalledMarks();
+    RefreshInstalled();
 }
 
 void SoftwarePage::ShowRows() {
@@ -231,7 +219,17 @@ int SoftwarePage::RowOfLine(int line) const {
 void SoftwarePage::RCB_QX_SelSoftwareTypeChange() {
     TQX& engine = form_.Engine();
     const std::string code = SelectedTypeCode();
-    if (code == engine.SoftwareType) return;
+    const bool installed = code == kInstalledType;
+    ShowInstalledControls(installed);
+    if (installed) {
+        RefreshInstalled();
+        return;
+    }
+    // Back from the installed programs: the search may have changed meanwhile.
+    if (code == engine.SoftwareType) {
+        ShowRows();
+        return;
+    }
     engine.SoftwareOS = SelectedOs();
     engine.SoftwareType = code;
     RefillList();
@@ -248,7 +246,12 @@ void SoftwarePage::ChangeFilter(std::string& engine_value, const std::string& va
     RefillList();
 }
 
-void SoftwarePage::RE_QX_SelSoftwareSearchChange() { ShowRows(); }
+void SoftwarePage::RE_QX_SelSoftwareSearchChange() {
+    if (ShowingInstalled())
+        installed_.ShowRows(WindowText(RE_QX_SelSoftwareSearch));
+    else
+        ShowRows();
+}
 
 void SoftwarePage::RLV_QX_SelSoftWarelistChange(int row) {
     if (showing_rows_ || row < 0) return;
@@ -292,6 +295,10 @@ void SoftwarePage::RLV_QX_SelSoftWarelistKeyDown(WORD key) {
 void SoftwarePage::RBN_QX_SelSoftware_NextClick() {
     // The engine serves one worker at a time: no path discovery while a clean-up runs.
     if (form_.Busy()) return;
+    if (ShowingInstalled()) {
+        RBN_QX_SelSoftware_NextInstalledClick();
+        return;
+    }
     // The ticked program, or else the selected one, which then gets the tick.
     int chosen_row = RowOfLine(FCheckedLine);
     if (chosen_row < 0) {
@@ -310,6 +317,26 @@ void SoftwarePage::RBN_QX_SelSoftware_NextClick() {
     engine.SoftwareType = code;
     engine.ListInstallPaths(line, code, MachineView());
     form_.install_path.ShowPair();
+}
+
+void SoftwarePage::RBN_QX_SelSoftware_NextInstalledClick() {
+    std::vector<InstalledProgram> programs;
+    std::string names;
+    for (const std::string& id : installed_.Chosen()) {
+        if (const InstalledProgram* program = installed_.Program(id)) {
+            programs.push_back(*program);
+            names += "\n" + program->name;
+        }
+    }
+    if (programs.empty()) {
+        ShowInformation(form_.Handle(), "您没有选择需要卸载的软件.");
+        return;
+    }
+    const bool quiet = SendMessageA(RCK_QX_SelInstalledQuiet, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    const std::string question = "即将依次运行以下 " + std::to_string(programs.size()) + " 个软件的卸载程序" +
+                                 (quiet ? "(静默卸载)" : "") + ", 然后查找它们的残留项目:" + names + "\n是否继续?";
+    if (!AskYesNo(form_.Handle(), question.c_str())) return;
+    form_.batch.Start(programs, quiet);
 }
 
 void SoftwarePage::RBN_QX_SelSoftware_SubmitClick() { form_.information.ShowSubmit(); }
@@ -350,6 +377,16 @@ bool SoftwarePage::OnClick(int id) {
 }
 
 bool SoftwarePage::OnNotify(const NMHDR& header, LRESULT& result) {
+    if (header.idFrom == ID_RLV_QX_SelInstalledList) {
+        if (header.code == NM_RETURN) {
+            RBN_QX_SelSoftware_NextClick();
+            return true;
+        }
+        // F5 reads the registrations again.
+        if (header.code == LVN_KEYDOWN && reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_F5)
+            RefreshInstalled();
+        return installed_.OnNotify(header, result, WindowText(RE_QX_SelSoftwareSearch));
+    }
     if (header.idFrom != ID_RLV_QX_SelSoftWarelist) return false;
     if (AnswerCatalogueNotice(header, entries_, result)) return true;
     switch (header.code) {

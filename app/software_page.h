@@ -1,12 +1,15 @@
 // The software page: the catalogue filtered by type, sub-type and operating system and narrowed
 // by a search, each program marked when this machine has it installed, sorted by a clicked
-// column; one program ticked at a time, and "下一步" to its install paths.
+// column; one program ticked at a time, and "下一步" to its install paths. Its last type,
+// "本机已安装程序", lists the machine's installed programs instead, any number of them ticked,
+// and "下一步" runs their own uninstallers.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "catalogue_view.h"
+#include "installed_list.h"
 #include "installed_marks_reader.h"
 #include "wizard_page.h"
 
@@ -30,14 +33,24 @@ public:
     void RefreshAfterCleanup();
     // A read of the installed marks has ended (WM_KESTRUNE_MARKS): the latest one's marks are shown.
     void OnInstalledMarksRead(WPARAM read);
-    // Waits for the reads of the marks, which read the working folder, before it changes or goes.
-    void StopReadingMarks() { marks_reader_.Wait(); }
+    // Waits for the reads of the marks and of the installed programs, which read the working
+    // folder, before it changes or goes.
+    void StopReadingMarks();
+    // The installed programs are read again (after own uninstallers, a removal or its undoing).
+    void RefreshInstalled();
+    // A read of the installed programs has ended (WM_KESTRUNE_INSTALLED).
+    void OnInstalledProgramsRead(WPARAM read);
 
 private:
     std::string SelectedTypeCode() const;
     std::string SelectedSubType() const;
     std::string SelectedOs() const;
     void RefillList();
+    bool ShowingInstalled() const;
+    // The catalogue's controls, or the installed programs' with the quiet option in place of
+    // the sub-type and OS filters and of the side panel.
+    void ShowInstalledControls(bool installed);
+    void RBN_QX_SelSoftware_NextInstalledClick();
     void ChangeFilter(std::string& engine_value, const std::string& value);
     // Starts reading the marks on a thread of their own (read here when no thread can be made).
     void ReadInstalledMarks();
@@ -71,4 +84,7 @@ private:
     bool showing_rows_ = false;  // the rows are being replaced: their changes are no user's
     bool database_available_ = false;
     InstalledMarksReader marks_reader_;
+    InstalledList installed_;
+    HWND RCK_QX_SelInstalledQuiet = nullptr;
+    HWND side_frame_ = nullptr;
 };

@@ -144,6 +144,28 @@ int FirstSelectedListRow(HWND list) { return ListView_GetNextItem(list, -1, LVNI
 
 void ClearList(HWND list) { ListView_DeleteAllItems(list); }
 
+int AppendCallbackRow(HWND list, LPARAM data) {
+    LVITEMA item = {};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = INT_MAX;  // past the end: appended
+    item.pszText = LPSTR_TEXTCALLBACKA;
+    item.lParam = data;
+    return static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+bool AnswerCellRequest(const NMHDR& header, const CellText& cell, LRESULT& result) {
+    if (header.code == LVN_DELETEALLITEMS) {
+        result = TRUE;  // the rows keep nothing to free
+        return true;
+    }
+    if (header.code != LVN_GETDISPINFOA) return false;
+    result = 0;
+    LVITEMA& item = const_cast<NMLVDISPINFOA&>(reinterpret_cast<const NMLVDISPINFOA&>(header)).item;
+    if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return true;
+    lstrcpynA(item.pszText, cell(item.lParam, item.iSubItem).c_str(), item.cchTextMax);
+    return true;
+}
+
 void FillCombo(HWND combo, const std::vector<std::string>& texts) {
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
     for (const std::string& text : texts) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));

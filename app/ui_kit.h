@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,16 @@ bool IsListRowSelected(HWND list, int row);
 void SelectListRow(HWND list, int row, bool selected);
 int FirstSelectedListRow(HWND list);
 void ClearList(HWND list);
+// A row whose caption and cells the list asks for (LPSTR_TEXTCALLBACK), with data as its lParam:
+// one message. (The list gives a new row an empty box whatever state comes with it.)
+int AppendCallbackRow(HWND list, LPARAM data);
+// The text of a callback row's cell, by the row's lParam and the column.
+using CellText = std::function<std::string(LPARAM data, int column)>;
+// The list's notices that the owner of callback rows answers: a request for a cell
+// (LVN_GETDISPINFOA), answered with cell(row's lParam, column); and the emptying of the list
+// (LVN_DELETEALLITEMS), answered so that no notice per row follows. False, with result
+// untouched, for any other notification.
+bool AnswerCellRequest(const NMHDR& header, const CellText& cell, LRESULT& result);
 
 // Drop-down lists.
 void FillCombo(HWND combo, const std::vector<std::string>& texts);

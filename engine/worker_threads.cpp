@@ -121,9 +121,9 @@ void TQX_Thread_Uninstall::Execute() {
     RunSteps(steps, "该软件所涉及的安装信息已清除完毕.");
 }
 
-TQX_Thread_Restore::TQX_Thread_Restore(TQX& engine, std::string backup_folder, RestoreCounts& counts)
+TQX_Thread_Restore::TQX_Thread_Restore(TQX& engine, std::vector<std::string> backup_folders, RestoreCounts& counts)
     : TQXWorkerThread(engine, engine.Uninstalling, RegistryView::kDefault),
-      backup_folder_(std::move(backup_folder)),
+      backup_folders_(std::move(backup_folders)),
       counts_(counts) {}
 
 void TQX_Thread_Restore::Execute() {
@@ -133,7 +133,16 @@ void TQX_Thread_Restore::Execute() {
         if (engine.OnCleanInfo) engine.OnCleanInfo(line.c_str());
     };
     const Step steps[] = {
-        {"正在撤销本次清除,请耐心等待......", [&] { counts_ = RestoreBackup(backup_folder_, false, report); }},
+        {"正在撤销本次清除,请耐心等待......",
+         [&] {
+             for (const std::string& folder : backup_folders_) {
+                 // A batch's backups, one per program: each restore's lines follow its folder.
+                 if (backup_folders_.size() > 1) report("备份: " + folder);
+                 const RestoreCounts counts = RestoreBackup(folder, false, report);
+                 counts_.restored += counts.restored;
+                 counts_.not_restored += counts.not_restored;
+             }
+         }},
     };
     RunSteps(steps, "本次清除已撤销.");
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "backup_restore.h"
 #include "registry_view.h"
@@ -82,14 +83,15 @@ private:
     void Execute() override;
 };
 
-// Puts back what the clean-up whose backup is in backup_folder removed, one line per item through
-// the engine's OnCleanInfo; busy as a clean-up is. Counts() holds the outcome once the run ended.
+// Puts back what a clean-up removed from each of its backup folders (one, or one per program of
+// a batch), one line per item through the engine's OnCleanInfo; busy as a clean-up is. counts
+// holds the outcome of all of them once the run ended.
 class TQX_Thread_Restore : public TQXWorkerThread {
 public:
-    TQX_Thread_Restore(TQX& engine, std::string backup_folder, RestoreCounts& counts);
+    TQX_Thread_Restore(TQX& engine, std::vector<std::string> backup_folders, RestoreCounts& counts);
 
 private:
     void Execute() override;
-    const std::string backup_folder_;
+    const std::vector<std::string> backup_folders_;
     RestoreCounts& counts_;
 };

@@ -8,24 +8,11 @@
 
 #include "module_cache.h"
 #include "win32/ansi_text.h"
+#include "win32/handles.h"
 
 namespace {
 
 using SetRestorePointFunction = BOOL(WINAPI*)(PRESTOREPOINTINFOW, PSTATEMGRSTATUS);
-
-// System Restore talks to its service through COM; the thread may have COM already, in any model.
-class ComOnThisThread {
-public:
-    ComOnThisThread() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ~ComOnThisThread() {
-        if (initialized_) CoUninitialize();
-    }
-    ComOnThisThread(const ComOnThisThread&) = delete;
-    ComOnThisThread& operator=(const ComOnThisThread&) = delete;
-
-private:
-    bool initialized_;
-};
 
 RESTOREPOINTINFOW RestorePointInfo(DWORD event, INT64 sequence, const std::wstring& description) {
     RESTOREPOINTINFOW info = {};
@@ -48,7 +35,8 @@ RestorePointResult MakeRestorePoint(const std::string& description) {
         result.log_line = "系统还原点未创建: 此系统不提供还原点 (srclient.dll 无 SRSetRestorePointW)";
         return result;
     }
-    const ComOnThisThread com;
+    // System Restore talks to its service through COM.
+    const ComApartment com;
     const std::wstring wide_description = WideFromAnsi(description);
     RESTOREPOINTINFOW begin = RestorePointInfo(BEGIN_SYSTEM_CHANGE, 0, wide_description);
     STATEMGRSTATUS status = {};

@@ -50,6 +50,8 @@ using BatchLogLine = std::function<void(const std::string& id, const std::string
 
 // When anything is chosen: the run's restore point (unless made already), then each program's
 // chosen leftovers removed with its own backup, and a closing line with the totals.
+// backup_folders, when given, gets the backup folder of each program that had something chosen,
+// for the undo.
 LeftoverTally RemoveBatchLeftovers(const std::vector<ProgramLeftovers>& found, const LeftoverChoice& chosen,
                                    const std::string& backup_root, RestorePointOnce& restore_point,
-                                   const BatchLogLine& log);
+                                   const BatchLogLine& log, StringList* backup_folders = nullptr);

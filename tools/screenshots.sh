@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Pictures of every page of Kestrune.exe at every step of a whole uninstall, and of the
-# information and update pages, as build/screenshots/*.png. Builds nothing: it runs the window
-# tests of an existing Windows build (default build/win32) with pictures switched on, on the
-# current X display or a private Xvfb. Without a window manager Wine draws the title bars
-# itself; that setting of the Wine prefix is made for the run and put back afterwards.
+# Pictures of every page of Kestrune.exe at every step of a whole uninstall, of the removal of
+# installed programs, and of the information and update pages, as build/screenshots/*.png.
+# Builds nothing: it runs the window tests of an existing Windows build (default build/win32)
+# with pictures switched on, on the current X display or a private Xvfb. Without a window
+# manager Wine draws the title bars itself; that setting of the Wine prefix is made for the run
+# and put back afterwards.
 # Usage: tools/screenshots.sh [WINDOWS_BUILD_FOLDER]
 set -u
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -12,6 +13,7 @@ bin="$build/bin"
 package="$build/tests/fixtures/stubborn/signatures/REZ.hdb3"
 out="$root/build/screenshots"
 for needed in "$bin/Kestrune.exe" "$bin/test_window_pages.exe" "$bin/test_window_uninstall.exe" \
+              "$bin/test_window_installed.exe" "$bin/kestrune_uninstaller_fixture.exe" \
               "$bin/stubborn_fixture.exe" "$package"; do
   [ -f "$needed" ] || { echo "screenshots: $needed is missing; build $build first" >&2; exit 2; }
 done
@@ -31,6 +33,7 @@ take_pictures() {
   KESTRUNE_SCREENSHOTS="Z:${out//\//\\}" bash "$root/tests/ui/quillmoss_window.sh" "$bin" \
     "$bin/test_window_uninstall.exe" "$package" || status=1
   KESTRUNE_SCREENSHOTS="Z:${out//\//\\}" wine_run "$bin/test_window_pages.exe" 2>/dev/null || status=1
+  KESTRUNE_SCREENSHOTS="Z:${out//\//\\}" wine_run "$bin/test_window_installed.exe" 2>/dev/null || status=1
   if [ -n "$earlier" ]; then
     wine_run reg add "$decorated_key" /v Decorated /d "$earlier" /f >/dev/null 2>&1
   else

@@ -9,25 +9,12 @@
 #include "shell_link.h"
 #include "text_rules.h"
 #include "trace_noise_filter.h"
+#include "win32/handles.h"
 
 namespace {
 
 constexpr char kIgnoredReason[] = "tracer's own file";
 constexpr char kUninstallKeyName[] = "MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL";
-
-// COM for the shell-link reader, for the diff's duration, unless the thread has it already.
-class ComForThisThread {
-public:
-    ComForThisThread() : initialised_(SUCCEEDED(CoInitialize(nullptr))) {}
-    ~ComForThisThread() {
-        if (initialised_) CoUninitialize();
-    }
-    ComForThisThread(const ComForThisThread&) = delete;
-    ComForThisThread& operator=(const ComForThisThread&) = delete;
-
-private:
-    bool initialised_;
-};
 
 std::string Text(std::string_view text) { return std::string(text); }
 
@@ -165,7 +152,7 @@ private:
     }
 
     void ReadShortcuts() {
-        ComForThisThread com;
+        ComApartment com;  // for the shell-link reader, for the diff's duration
         for (const TracedPath& added : changes_.added_paths) {
             if (added.is_folder || !EndsWithName(added.path, ".LNK")) continue;
             std::string working_directory, target;

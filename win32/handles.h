@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <objbase.h>
 
 // An open registry key. Open returns the Win32 status; on failure the key stays empty.
 class RegistryKey {
@@ -146,4 +147,19 @@ public:
 
 private:
     Interface* pointer_ = nullptr;
+};
+
+// COM on the calling thread, in a single-threaded apartment, for the owner's lifetime. A thread
+// that has COM already (in any model) keeps it as it is: then nothing is undone at the end.
+class ComApartment {
+public:
+    ComApartment() : joined_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ComApartment() {
+        if (joined_) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool joined_;
 };

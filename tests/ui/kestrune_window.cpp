@@ -17,7 +17,8 @@ struct PagePair {
 };
 
 const PagePair kPagePairs[] = {
-    {"software", ID_RLV_QX_SelSoftWarelist, ID_RBN_QX_SelSoftware_Next},
+    // The type filter: the catalogue's list gives way to the installed programs'.
+    {"software", ID_RCB_QX_SelSoftwareType, ID_RBN_QX_SelSoftware_Next},
     {"install-path", ID_RLV_QX_SelSoftWareInstalledPathlist, ID_RBN_QX_SelSoftwareInstalledPath_Analyzed},
     {"analysis", ID_RLB_QX_SelSoftwareAnalyed_FindedInfo, ID_RBN_QX_SelSoftwareAnalyzed_Next},
     {"report", ID_RPC_QX_SelSoftwareUninstall_Report, ID_RBN_QX_SelSoftwareUninstall_Clean},
@@ -25,6 +26,8 @@ const PagePair kPagePairs[] = {
     {"about", ID_RPC_QX_Other, ID_RBN_QX_Other_Back},
     {"submit", ID_RzMemo3, ID_RBN_QX_Other_Back},
     {"update", ID_RMO_QX_Update_Info, ID_RBN_QX_Update_CheckUpdate},
+    {"batch", ID_RLV_QX_Batch_Programs, ID_RBN_QX_Batch_Next},
+    {"leftovers", ID_RLV_QX_Leftovers, ID_RBN_QX_Leftovers_Clean},
 };
 
 constexpr char kScreenshotsVariable[] = "KESTRUNE_SCREENSHOTS";

@@ -36,8 +36,9 @@ public:
     explicit KestruneWindow(DWORD previous_process_id);
 
     // The shown page pair by name ("software", "install-path", "analysis", "report", "clean",
-    // "about", "submit", "update"); anything else describes what is shown, so that a middle
-    // page shown with another page's buttons fails a comparison with a readable value.
+    // "about", "submit", "update", "batch", "leftovers"); anything else describes what is shown,
+    // so that a middle page shown with another page's buttons fails a comparison with a
+    // readable value.
     std::string ShownPage() const;
 
     // With KESTRUNE_SCREENSHOTS naming a folder: the window as <program>-<NN>-<name>.bmp there,

@@ -28,6 +28,7 @@
 #include "errors.h"
 #include "options.h"
 #include "timer_resolution.h"
+#include "win32/handles.h"
 
 namespace {
 
@@ -155,12 +156,6 @@ int RunUninstall(const QxcliOptions& options) {
     if (!error.empty()) Write(stderr, "qxcli: " + error);
     return code;
 }
-
-// COM for this thread, released however the run ends.
-struct ComApartment {
-    ComApartment() { CoInitialize(nullptr); }
-    ~ComApartment() { CoUninitialize(); }
-};
 
 int RunProgram(int argc, char** argv) {
     QxcliOptions options;
