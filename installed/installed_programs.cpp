@@ -21,18 +21,13 @@ namespace {
 const char kUninstallPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const char kInstallerUserDataPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData";
 
-std::string TextValue(const RegistryKey& key, const char* name) {
-    std::string text;
-    return ReadValueText(key, name, text) ? Trimmed(text) : std::string();
-}
-
 // A DWORD value; a text holding a number counts as well (some installers write EstimatedSize so).
 unsigned long NumberValue(const RegistryKey& key, const char* name) {
     DWORD type = 0, number = 0, size = sizeof number;
     if (RegQueryValueExA(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&number), &size) == ERROR_SUCCESS &&
         type == REG_DWORD && size == sizeof number)
         return number;
-    const std::string text = TextValue(key, name);
+    const std::string text = TrimmedValueText(key, name);
     return text.empty() ? 0 : std::strtoul(text.c_str(), nullptr, 10);
 }
 
@@ -44,8 +39,8 @@ std::string UpperFileName(const std::string& path) {
 // An update, a hotfix or a part of another product, which the lists of installed programs hide.
 bool IsHiddenRegistration(const RegistryKey& key, const InstalledProgram& program) {
     if (program.name.empty() || NumberValue(key, "SystemComponent") == 1) return true;
-    if (!TextValue(key, "ParentKeyName").empty()) return true;
-    const std::string release = UpperCased(TextValue(key, "ReleaseType"));
+    if (!TrimmedValueText(key, "ParentKeyName").empty()) return true;
+    const std::string release = UpperCased(TrimmedValueText(key, "ReleaseType"));
     return ContainsExact(release, "UPDATE") || ContainsExact(release, "HOTFIX");
 }
 
@@ -55,7 +50,7 @@ InstallerFamily FamilyOfRegistration(const RegistryKey& key, const std::string& 
     facts.key_name = key_name;
     facts.windows_installer = NumberValue(key, "WindowsInstaller") == 1;
     facts.inno_values = HasValue(key, "Inno Setup: App Path") || HasValue(key, "Inno Setup: Setup Version");
-    facts.installshield_values = ContainsExact(UpperCased(TextValue(key, "LogFile")), "INSTALLSHIELD") ||
+    facts.installshield_values = ContainsExact(UpperCased(TrimmedValueText(key, "LogFile")), "INSTALLSHIELD") ||
                                  HasValue(key, "InstallShield_UninstallString");
     facts.uninstall_command = program.uninstall_command;
     const std::string uninstaller = CommandFilePath(program.uninstall_command);
@@ -68,15 +63,15 @@ InstallerFamily FamilyOfRegistration(const RegistryKey& key, const std::string& 
 InstalledProgram ReadRegistration(const RegistryKey& key, const std::string& key_name, const std::string& id) {
     InstalledProgram program;
     program.id = id;
-    program.name = TextValue(key, "DisplayName");
-    program.publisher = TextValue(key, "Publisher");
-    program.version = TextValue(key, "DisplayVersion");
-    program.install_date = TextValue(key, "InstallDate");
+    program.name = TrimmedValueText(key, "DisplayName");
+    program.publisher = TrimmedValueText(key, "Publisher");
+    program.version = TrimmedValueText(key, "DisplayVersion");
+    program.install_date = TrimmedValueText(key, "InstallDate");
     program.size_kb = NumberValue(key, "EstimatedSize");
-    program.uninstall_command = TextValue(key, "UninstallString");
-    program.quiet_uninstall_command = TextValue(key, "QuietUninstallString");
-    program.folder = TextValue(key, "InstallLocation");
-    const std::string icon = TextValue(key, "DisplayIcon");
+    program.uninstall_command = TrimmedValueText(key, "UninstallString");
+    program.quiet_uninstall_command = TrimmedValueText(key, "QuietUninstallString");
+    program.folder = TrimmedValueText(key, "InstallLocation");
+    const std::string icon = TrimmedValueText(key, "DisplayIcon");
     program.guarded_folders = RegistrationFolders(program.folder, program.uninstall_command, icon);
     if (!ContainsExact(program.folder, ":\\")) program.folder = ExecutableFolderOf(program.uninstall_command);
     if (program.folder.empty()) program.folder = ExecutableFolderOf(icon);

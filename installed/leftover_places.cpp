@@ -82,11 +82,6 @@ void FindShortcuts(const std::string& folder, int depth, StringList& shortcuts) 
     });
 }
 
-std::string ValueText(const RegistryKey& key, const std::string& name) {
-    std::string text;
-    return ReadValueText(key, name, text) ? Trimmed(text) : std::string();
-}
-
 // Every value of root\path that holds a command, as "ROOT|path|name".
 void AddValueReferences(const std::string& root_text, const std::string& path, std::vector<FileReference>& found) {
     const RegistryRoot* root = FindRegistryRoot(root_text);
@@ -94,7 +89,7 @@ void AddValueReferences(const std::string& root_text, const std::string& path, s
     WalkValueNames(root->key, path, MachineView(), [&](const RegistryKey& key, const std::string& name) {
         // A value name holding the notation's separator cannot be written as an item.
         if (name.find('|') != std::string::npos) return;
-        const std::string command = ValueText(key, name);
+        const std::string command = TrimmedValueText(key, name);
         if (!command.empty()) found.push_back({root_text + "|" + path + "|" + name, command, false});
     });
 }
@@ -112,7 +107,7 @@ void AddKeyReferences(const std::string& root_text, const std::string& path, con
             const std::string below = sub_path.empty() ? name : name + "\\" + sub_path;
             if (key.Open(list.Get(), below.c_str(), ViewAccess(KEY_READ, MachineView())) != ERROR_SUCCESS) continue;
             for (const std::string& value : value_names) {
-                const std::string command = ValueText(key, value);
+                const std::string command = TrimmedValueText(key, value);
                 if (!command.empty()) found.push_back({root_text + "|" + path + "\\" + name, command, component});
             }
         }
@@ -140,7 +135,7 @@ void AddClassValues(const std::string& root_text, const std::string& path, std::
     const RegistryRoot* root = FindRegistryRoot(root_text);
     if (!root) return;
     WalkValueNames(root->key, path, MachineView(), [&](const RegistryKey& key, const std::string& name) {
-        const std::string clsid = ClassIdOf(name, ValueText(key, name));
+        const std::string clsid = ClassIdOf(name, TrimmedValueText(key, name));
         if (!clsid.empty() && name.find('|') == std::string::npos) found.push_back({root_text + "|" + path + "|" + name, clsid});
     });
 }
@@ -152,7 +147,7 @@ void AddClassKeys(const std::string& root_text, const std::string& path, std::ve
     WalkSubKeyNames(root->key, path, MachineView(), [&](const RegistryKey& list, const std::string& name) {
         RegistryKey key;
         std::string data;
-        if (key.Open(list.Get(), name.c_str(), ViewAccess(KEY_READ, MachineView())) == ERROR_SUCCESS) data = ValueText(key, "");
+        if (key.Open(list.Get(), name.c_str(), ViewAccess(KEY_READ, MachineView())) == ERROR_SUCCESS) data = TrimmedValueText(key, "");
         const std::string clsid = ClassIdOf(name, data);
         if (!clsid.empty()) found.push_back({root_text + "|" + path + "\\" + name, clsid});
     });

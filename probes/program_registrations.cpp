@@ -19,19 +19,15 @@ void AddFolder(StringList& folders, const std::string& path) {
     if (!canonical.empty() && !IsVolumeRoot(canonical)) AddOnce(folders, canonical);
 }
 
-std::string ValueOrEmpty(const RegistryKey& key, const char* name) {
-    std::string text;
-    return ReadValueText(key, name, text) ? text : std::string();
-}
-
 void ReadRegistration(HKEY parent, const std::string& name, REGSAM view, std::vector<ProgramRegistration>& found) {
     RegistryKey key;
     if (key.Open(parent, name.c_str(), KEY_READ | view) != ERROR_SUCCESS) return;
     ProgramRegistration registration;
-    registration.display_name = Trimmed(ValueOrEmpty(key, "DisplayName"));
+    registration.display_name = TrimmedValueText(key, "DisplayName");
     if (registration.display_name.empty()) return;
-    registration.folders = RegistrationFolders(ValueOrEmpty(key, "InstallLocation"), ValueOrEmpty(key, "UninstallString"),
-                                               ValueOrEmpty(key, "DisplayIcon"));
+    registration.folders = RegistrationFolders(TrimmedValueText(key, "InstallLocation"),
+                                               TrimmedValueText(key, "UninstallString"),
+                                               TrimmedValueText(key, "DisplayIcon"));
     if (!registration.folders.empty()) found.push_back(registration);
 }
 

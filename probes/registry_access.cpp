@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "text_rules.h"
+
 namespace {
 
 using EnumerateName = LONG (*)(HKEY key, DWORD index, char* name, DWORD* length);
@@ -108,4 +110,9 @@ bool WalkSubKeyNames(HKEY root, const std::string& base_path, RegistryView view,
 
 bool WalkValueNames(HKEY root, const std::string& base_path, RegistryView view, const KeyWalkVisitor& visit) {
     return Walk(root, base_path, view, CountValues, EnumerateValue, visit);
+}
+
+std::string TrimmedValueText(const RegistryKey& key, const std::string& value_name) {
+    std::string text;
+    return ReadValueText(key, value_name, text) ? Trimmed(text) : std::string();
 }

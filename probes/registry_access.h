@@ -45,6 +45,8 @@ bool HasValue(const RegistryKey& key, const std::string& value_name);
 // value's type. A value longer than 255 bytes is read whole, with more calls; when those fail
 // the value still counts as present and its text is empty.
 bool ReadValueText(const RegistryKey& key, const std::string& value_name, std::string& text);
+// The same text trimmed; empty when the value is absent.
+std::string TrimmedValueText(const RegistryKey& key, const std::string& value_name);
 
 // One step of a key walk: the open base key and the name found at the current index.
 using KeyWalkVisitor = std::function<void(const RegistryKey& base, const std::string& name)>;
