@@ -157,7 +157,7 @@ void CleanPage::OnBatchCleanRunState(int state) {
     }
     if (!batch_) return;
     StringList kept;
-    for (const std::string& folder : batch_->backup_folders)
+    for (const auto& [id, folder] : batch_->backups)
         if (BackupHoldsCopies(folder)) kept.push_back(folder);
     if (!kept.empty()) {
         OfferUndo(true);

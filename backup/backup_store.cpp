@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backup_catalogue.h"
 #include "backup_folder_access.h"
 #include "file_system.h"
 #include "machine_views.h"
@@ -165,6 +166,22 @@ std::optional<BackupStore> BackupStore::Create(const std::string& root, const st
         return std::nullopt;
     }
     return BackupStore(IncludeTrailingSeparator(folder));
+}
+
+std::optional<BackupStore> BackupStore::Continue(const std::string& folder, std::string* failure) {
+    std::vector<ManifestLine> lines;
+    if (!ReadManifest(folder, lines, failure)) return std::nullopt;
+    BackupStore store(IncludeTrailingSeparator(folder));
+    for (const ManifestLine& line : lines) {
+        // A line that is no whole entry could be joined by the next one, or hides a copy's name.
+        const char* fault = line.torn ? "its last line is torn" : !line.fault.empty() ? line.fault.c_str() : nullptr;
+        if (fault) {
+            if (failure) *failure = "cannot add to the backup " + folder + ": line " + std::to_string(line.number) + ", " + fault;
+            return std::nullopt;
+        }
+        store.entries_.push_back(line.entry);
+    }
+    return store;
 }
 
 std::string ManifestEntryLine(const BackupEntry& entry) {

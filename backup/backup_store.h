@@ -38,6 +38,10 @@ public:
     // manifest; nothing on failure.
     static std::optional<BackupStore> Create(const std::string& root, const std::string& program,
                                              std::string* failure);
+    // The backup in folder (made by Create), to add further items to: a program's second
+    // clean-up goes into its first one's backup, so one undo puts back both. Nothing, with the
+    // reason, when its manifest cannot be read, is damaged or ends in a torn line.
+    static std::optional<BackupStore> Continue(const std::string& folder, std::string* failure);
 
     const std::string& Folder() const { return folder_; }
     const std::vector<BackupEntry>& Entries() const { return entries_; }

@@ -19,6 +19,11 @@ CleanupBackup::CleanupBackup(const std::string& root, const std::string& program
     store_ = BackupStore::Create(root, program, &failure_);
 }
 
+CleanupBackup::CleanupBackup(const std::string& root, const std::string& program, const std::string& folder)
+    : root_(root) {
+    store_ = folder.empty() ? BackupStore::Create(root, program, &failure_) : BackupStore::Continue(folder, &failure_);
+}
+
 bool CleanupBackup::Kept(int index, std::string* failure) {
     last_index_ = index;
     return index >= 0 || (failure && failure->empty() && (*failure = "no copy was made", false));

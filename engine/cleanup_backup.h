@@ -18,6 +18,8 @@ public:
     // Opens root\<date-time> <program>\; when it cannot, Failure() says why and every item is
     // refused a backup, so nothing is deleted.
     CleanupBackup(const std::string& root, const std::string& program);
+    // Adds to the backup in folder (BackupStore::Continue) instead; a fresh one when folder is empty.
+    CleanupBackup(const std::string& root, const std::string& program, const std::string& folder);
 
     bool BackUpFile(const std::string& path, std::string* failure) override;
     bool BackUpFolder(const std::string& path, std::string* failure) override;

@@ -63,7 +63,7 @@ BatchCleanupWorker::BatchCleanupWorker(TQX& engine, BatchRun& run, LeftoverChoic
 void BatchCleanupWorker::Execute() {
     ComApartment com;  // shortcuts and scheduled tasks are COM objects
     run_.tally = LeftoverTally();
-    run_.backup_folders.clear();
+    run_.backups.clear();
     const auto log = [&](const std::string& id, const std::string& line) {
         if (!OnLog) return;
         int program = -1;
@@ -75,7 +75,7 @@ void BatchCleanupWorker::Execute() {
     const Step steps[] = {
         {"正在清除所选软件的残留项目,请耐心等待......",
          [&] {
-             run_.tally = RemoveBatchLeftovers(run_.found, chosen_, backup_root_, restore_point, log, &run_.backup_folders);
+             run_.tally = RemoveBatchLeftovers(run_.found, chosen_, backup_root_, restore_point, log, run_.backups);
          }},
     };
     RunSteps(steps, "所选软件的残留项目已清除完毕.");

@@ -20,7 +20,7 @@ struct BatchRun {
     std::vector<BatchProgram> programs;    // one per id once the run has prepared them
     std::vector<ProgramLeftovers> found;   // the leftovers of the programs scanned
     LeftoverTally tally;                   // of the removal
-    StringList backup_folders;             // one per program the removal backed up
+    BatchBackups backups;                  // one per program the removal backed up
 };
 
 // A program of BatchRun::programs (its index) begins or ends its own uninstaller.

@@ -108,7 +108,7 @@ LeftoverTally RemoveLeftovers(const ProgramLeftovers& leftovers, const LeftoverC
     SafetyGuard guard;
     const std::string& name = leftovers.program.name;
     guard.RefreshForRegistration(name, leftovers.own_names);
-    CleanupBackup backup(backup_root, name);
+    CleanupBackup backup(backup_root, name, backup_folder ? *backup_folder : std::string());
     if (backup_folder) *backup_folder = backup.Folder();
     if (!backup.Failure().empty()) log("无法创建备份目录, 本次不删除任何文件或注册表项: " + backup.Failure());
 

@@ -25,7 +25,9 @@ using LeftoverChoice = std::function<bool(const Leftover& leftover)>;
 LeftoverChoice AtLevel(Confidence level);
 
 // Removes the chosen ones, services and tasks first, then shortcuts, registry values and keys,
-// files, and folders deepest first; every item ends with one log line. backup_folder gets the backup's folder.
+// files, and folders deepest first; every item ends with one log line. backup_folder, when given,
+// names a backup of the program to add to (its signature clean-up's; empty for a new one under
+// backup_root) and gets the backup's folder.
 LeftoverTally RemoveLeftovers(const ProgramLeftovers& leftovers, const LeftoverChoice& chosen,
                               const std::string& backup_root, const CleanupLogLine& log,
                               std::string* backup_folder = nullptr);

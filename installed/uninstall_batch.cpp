@@ -48,7 +48,7 @@ std::vector<ProgramLeftovers> FindBatchLeftovers(const std::vector<BatchProgram>
 
 LeftoverTally RemoveBatchLeftovers(const std::vector<ProgramLeftovers>& found, const LeftoverChoice& chosen,
                                    const std::string& backup_root, RestorePointOnce& restore_point,
-                                   const BatchLogLine& log, StringList* backup_folders) {
+                                   const BatchLogLine& log, BatchBackups& backups) {
     LeftoverTally total;
     bool any_chosen = false;
     for (const ProgramLeftovers& leftovers : found)
@@ -57,11 +57,14 @@ LeftoverTally RemoveBatchLeftovers(const std::vector<ProgramLeftovers>& found, c
 
     restore_point.BeforeDeleting([&](const std::string& line) { log("", line); });
     for (const ProgramLeftovers& leftovers : found) {
-        std::string backup_folder;
+        std::string backup_folder = backups[leftovers.program.id];
         const LeftoverTally tally = RemoveLeftovers(
             leftovers, chosen, backup_root, [&](const std::string& line) { log(leftovers.program.id, line); },
             &backup_folder);
-        if (backup_folders && !backup_folder.empty()) backup_folders->push_back(backup_folder);
+        if (backup_folder.empty())
+            backups.erase(leftovers.program.id);
+        else
+            backups[leftovers.program.id] = backup_folder;
         total.removed += tally.removed;
         total.not_removed += tally.not_removed;
         total.scheduled += tally.scheduled;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,13 @@ std::vector<ProgramLeftovers> FindBatchLeftovers(const std::vector<BatchProgram>
 // Lines of a batch's clean-up: the program's id, or empty for the batch's own lines.
 using BatchLogLine = std::function<void(const std::string& id, const std::string& line)>;
 
+// The backup folder of each program by its id: one per program, whichever clean-ups went into it.
+using BatchBackups = std::map<std::string, std::string>;
+
 // When anything is chosen: the run's restore point (unless made already), then each program's
-// chosen leftovers removed with its own backup, and a closing line with the totals.
-// backup_folders, when given, gets the backup folder of each program that had something chosen,
-// for the undo.
+// chosen leftovers removed with its own backup, and a closing line with the totals. A program
+// that has a backup in backups already (its signature clean-up's) adds to it; each new one is
+// added to backups, for the undo.
 LeftoverTally RemoveBatchLeftovers(const std::vector<ProgramLeftovers>& found, const LeftoverChoice& chosen,
                                    const std::string& backup_root, RestorePointOnce& restore_point,
-                                   const BatchLogLine& log, StringList* backup_folders = nullptr);
+                                   const BatchLogLine& log, BatchBackups& backups);

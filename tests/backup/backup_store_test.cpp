@@ -142,6 +142,51 @@ TEST(an_item_whose_backup_fails_is_not_listed_and_the_reason_is_given) {
     CHECK(failure.find("cannot create the backup folder") == 0);
 }
 
+TEST(a_second_clean_up_adds_to_the_first_ones_backup_only_when_its_manifest_is_whole) {
+    RemoveTree(kRoot);
+    const std::string program = FreshProgramFolder();
+    std::string failure;
+    std::optional<BackupStore> first = BackupStore::Create(kRoot, "program", &failure);
+    CHECK(first.has_value());
+    if (!first) return;
+    CHECK_EQ(first->BackUpFile(program + "\\main.exe", &failure), 0);
+    CHECK(first->NoteOutcome(0, "removed"));
+
+    // The second clean-up's copies are numbered on from the first's, never over them.
+    std::optional<BackupStore> second = BackupStore::Continue(first->Folder(), &failure);
+    CHECK(second.has_value());
+    if (!second) return;
+    CHECK_EQ(second->Entries().size(), size_t(1));
+    CHECK_EQ(second->BackUpFile(program + "\\hidden.dat", &failure), 1);
+    CHECK_EQ(FileBytes(second->Folder() + "0001.file"), "program bytes");
+    CHECK_EQ(FileBytes(second->Folder() + "0002.file"), "hidden bytes");
+    CHECK_EQ(FileBytes(second->Folder() + "manifest.txt"),
+             "file\tdefault\t0001.file\tbacked up\t" + program + "\\main.exe\r\n"
+             "outcome\t0001.file\tremoved\r\n"
+             "file\tdefault\t0002.file\tbacked up\t" + program + "\\hidden.dat\r\n");
+    CHECK_EQ(FolderNames(kRoot).size(), size_t(1));
+
+    // A manifest that ends in a torn line (a clean-up stopped while writing it) or holds a damaged
+    // one takes nothing more: the next line would join the torn one.
+    const struct {
+        const char* name;
+        const char* manifest;
+        const char* fault;
+    } refused[] = {
+        {"torn", "file\tdefault\t0001.file\tbacked up\tC:\\a.txt\r\nfile\tdefault\t0002.fi", "torn"},
+        {"damaged", "file\tsomewhere\t0001.file\tbacked up\tC:\\a.txt\r\n", "line 1"},
+    };
+    for (const auto& row : refused) {
+        CONTEXT(row.name);
+        WriteBytes(first->Folder() + "manifest.txt", row.manifest);
+        failure.clear();
+        CHECK(!BackupStore::Continue(first->Folder(), &failure).has_value());
+        CHECK(failure.find(row.fault) != std::string::npos);
+    }
+    CHECK(!BackupStore::Continue(std::string(kRoot) + "\\absent", &failure).has_value());
+    RemoveTree(program);
+}
+
 TEST(pruning_keeps_the_newest_within_count_and_size) {
     RemoveTree(kRoot);
     CreateDirectoryA(kRoot, nullptr);

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # End to end, as a user removes installed programs: real installers of the families this build
-# makes (tests/fixtures/installers; the shipped database knows both, traced earlier, so their
-# signature analysis runs as well) are installed beside decoys a careless rule would take (a
-# sibling product of the same publisher sharing its AppData and Software folders, programs of
-# similar names, generic folder names, another program installed inside the first one's folder),
-# and removed with `qxcli uninstall`: the own uninstaller first, then the leftovers. The machine
-# is compared with its snapshot from before the install: nothing of the program may be left,
-# nothing else may have changed. Then a batch of three (one of them, which no signature names,
-# with its uninstaller missing, removed only when forced), and the restore of a whole batch.
+# makes (tests/fixtures/installers; the shipped database knows Brightfern and Tidewhistle, traced
+# earlier, so their signature analysis runs as well; Ashcombe is known to none) are installed
+# beside decoys a careless rule would take (a sibling product of the same publisher sharing its
+# AppData and Software folders, programs of similar names, generic folder names, another program
+# installed inside the first one's folder), and removed with `qxcli uninstall`: the own
+# uninstaller first, then the leftovers. The machine is compared with its snapshot from before the
+# install: nothing of the program may be left, nothing else may have changed. Then a batch of
+# three (one of them, which no signature names, with its uninstaller missing, removed only when
+# forced), and the restore of a whole batch.
 # Usage: uninstall_installed.sh BIN_FOLDER WORK_FOLDER
 set -u
 bin=$1
@@ -61,6 +62,11 @@ expect_unchanged() {
 }
 
 install_brightfern() { [ -f "$bin/BrightfernSetup.exe" ] && wine "$bin/BrightfernSetup.exe" /S && settle; }
+install_ashcombe() { [ -f "$bin/AshcombeSetup.exe" ] && wine "$bin/AshcombeSetup.exe" /S && settle; }
+# Only the i686 build, made where the host runs i386 code, has the Inno Setup installer.
+install_larchmere() {
+  [ -f "$bin/LarchmereSetup.exe" ] && wine "$bin/LarchmereSetup.exe" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART && settle
+}
 install_tidewhistle() {
   [ -f "$bin/TidewhistleSetup.msi" ] && wine msiexec /i "$(windows_path "$bin/TidewhistleSetup.msi")" /qn && settle
 }
@@ -99,7 +105,10 @@ write_batch decoys \
   'reg add "HKCU\Software\Common" /v Shared /d 1 /f >nul' \
   'reg add "HKLM\Software\Tidewhistle Works\Tidewhistle Graph" /v Path /d "%ProgramFiles%\Tidewhistle Graph" /f >nul' \
   'mkdir "%ProgramData%\Tidewhistle Works\Tidewhistle Graph"' \
-  'echo graph>"%ProgramData%\Tidewhistle Works\Tidewhistle Graph\graph.ini"'
+  'echo graph>"%ProgramData%\Tidewhistle Works\Tidewhistle Graph\graph.ini"' \
+  'reg add "HKLM\Software\Ashcombe Studio\Ashcombe Viewer" /v Path /d "%ProgramFiles%\Ashcombe Viewer" /f >nul' \
+  'mkdir "%ProgramData%\Ashcombe Studio\Ashcombe Viewer"' \
+  'echo viewer>"%ProgramData%\Ashcombe Studio\Ashcombe Viewer\viewer.ini"'
 
 snapshot pristine
 make_shared_containers
@@ -144,6 +153,30 @@ else
   echo "skipped: Windows Installer (no TidewhistleSetup.msi in this build)"
 fi
 
+# --- NSIS, per machine, which no signature names: its uninstaller (the family's quiet form, as it
+# registers none) leaves its brush library and vendor key beside a sibling product's.
+if install_ashcombe; then
+  id=$(id_of "Ashcombe 画板 3.1.0")
+  quiet_uninstall "NSIS per machine" "$id" nsis-machine
+  grep -q $'^dir\t[a-z]*\t.*ProgramData\\\\Ashcombe Studio\\\\Ashcombe$' "$work/nsis-machine.txt" ||
+    fail "NSIS per machine: the brush library the uninstaller left is not found"
+  expect_unchanged "NSIS per machine: nothing of the program left, nothing else changed" nsis-machine-after
+  put_back nsis-machine-after
+else
+  echo "skipped: NSIS per machine (no AshcombeSetup.exe in this build)"
+fi
+
+# --- Inno Setup, per machine: its uninstaller hands over to a copy of itself and leaves the vendor's
+# key above its own.
+if install_larchmere; then
+  id=$(qxcli installed --all | awk -F'\t' 'index($2, "Larchmere") == 1 { print $1; exit }')
+  quiet_uninstall "Inno Setup" "$id" inno
+  expect_unchanged "Inno Setup: nothing of the program left, nothing else changed" inno-after
+  put_back inno-after
+else
+  echo "skipped: Inno Setup (no LarchmereSetup.exe in this build: the host runs 64-bit code only)"
+fi
+
 # --- A batch of three: two own uninstallers run, one is missing; a failure does not stop the
 # rest, and the program whose uninstaller is missing is left alone until forced.
 install_brightfern
@@ -172,8 +205,8 @@ expect_unchanged "batch: nothing of the three left, nothing else changed" batch-
 put_back batch-after
 
 # --- The restore of a whole batch: without the own uninstallers every trace is a leftover; the
-# backups (one per program, and one more for each signature clean-up of the two the database
-# knows) bring the machine back as it was installed.
+# backups (one per program: the signature clean-up of the two the database knows and their
+# leftovers' removal share it) bring the machine back as it was installed.
 install_brightfern
 install_tidewhistle
 plant_quernfield
@@ -190,8 +223,8 @@ status=$?
 cat "$work/skip-own.txt"
 [ "$status" -eq 0 ] || fail "restore: qxcli uninstall --skip-own exited $status"
 mapfile -t backups < <(qxcli backups | head -n "$(($(qxcli backups | wc -l) - backups_before))" | cut -f1)
-[ "${#backups[@]}" -eq "$((${#ids[@]} + 2))" ] ||
-  fail "restore: ${#backups[@]} backups made for ${#ids[@]} programs, two of them known to the database"
+[ "${#backups[@]}" -eq "${#ids[@]}" ] ||
+  fail "restore: ${#backups[@]} backups made for ${#ids[@]} programs, not one each"
 for backup in "${backups[@]}"; do
   qxcli restore "$backup" >>"$work/restore.txt" || fail "restore: qxcli restore $backup did not restore everything"
 done

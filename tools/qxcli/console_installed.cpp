@@ -97,9 +97,10 @@ struct SignatureTally {
 
 // The programs the database knows, whose leftovers are to be looked for: their signature
 // analysis, its traces reported as certain finds and, unless a dry run, cleaned by the engine.
+// Each program's backup goes into backups, for its leftovers to add to.
 SignatureTally CleanKnownPrograms(ConsoleSession& database, const std::vector<BatchProgram>& batch,
                                   const UninstallOptions& options, RestorePointOnce& restore_point,
-                                  UninstallReport& report) {
+                                  UninstallReport& report, BatchBackups& backups) {
     SignatureTally result;
     KnownProgramCleanup known(database);
     for (const BatchProgram& entry : batch) {
@@ -118,6 +119,8 @@ SignatureTally CleanKnownPrograms(ConsoleSession& database, const std::vector<Ba
         TQX::CleanupTally tally;
         if (!known.Clean(analysis, lines, tally, result.error)) return result;
         for (const std::string& line : lines) report.Log(program.id, line);
+        const std::string& backup = database.Engine().LastBackupFolder();
+        if (!backup.empty()) backups[program.id] = backup;
         result.tally.removed += tally.removed;
         result.tally.not_removed += tally.not_removed;
         result.tally.scheduled += tally.scheduled;
@@ -175,9 +178,10 @@ int RunConsoleUninstall(const UninstallOptions& options, const ConsolePrint& pri
 
     RestorePointOnce restore_point("Kestrune: 卸载程序残留");
     LeftoverTally total;
+    BatchBackups backups;  // one per program, its signature clean-up's and leftovers' together
     if (options.database) {
         const SignatureTally signature =
-            CleanKnownPrograms(*options.database, batch, options, restore_point, report);
+            CleanKnownPrograms(*options.database, batch, options, restore_point, report, backups);
         if (!signature.error.empty()) return error = signature.error, kUninstallFailed;
         total = signature.tally;
     }
@@ -190,7 +194,8 @@ int RunConsoleUninstall(const UninstallOptions& options, const ConsolePrint& pri
     if (!options.dry_run) {
         const LeftoverTally tally =
             RemoveBatchLeftovers(found, AtLevel(options.level), DefaultBackupRoot(), restore_point,
-                                 [&](const std::string& id, const std::string& line) { report.Log(id, line); });
+                                 [&](const std::string& id, const std::string& line) { report.Log(id, line); },
+                                 backups);
         total.removed += tally.removed;
         total.not_removed += tally.not_removed;
         total.scheduled += tally.scheduled;
