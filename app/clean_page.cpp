@@ -72,10 +72,11 @@ void CleanPage::StartCleanup() {
     if (form_.LaunchWorker(std::move(worker))) ShowPair();
 }
 
-void CleanPage::StartBatchCleanup(BatchRun& run, LeftoverChoice chosen) {
+void CleanPage::StartBatchCleanup(BatchRun& run, KnownFindChoice chosen_finds, LeftoverChoice chosen) {
     run_error_.clear();
     batch_ = &run;
-    auto worker = std::make_unique<BatchCleanupWorker>(form_.Engine(), run, std::move(chosen), form_.Engine().BackupRoot);
+    auto worker = std::make_unique<BatchCleanupWorker>(form_.Engine(), run, std::move(chosen_finds), std::move(chosen),
+                                                       form_.Engine().BackupRoot);
     ConnectBatchCleanupWorker(*worker);
     if (form_.LaunchWorker(std::move(worker))) ShowPair();
 }

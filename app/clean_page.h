@@ -24,8 +24,9 @@ public:
     void OnCleanError(const std::string& message);
     void OnRestoreRunState(int state);
 
-    // Starts removing the leftovers of run.found that chosen takes, and shows this page.
-    void StartBatchCleanup(BatchRun& run, LeftoverChoice chosen);
+    // Starts removing the signature finds that chosen_finds takes and the leftovers of run.found
+    // that chosen takes, and shows this page.
+    void StartBatchCleanup(BatchRun& run, KnownFindChoice chosen_finds, LeftoverChoice chosen);
     // A line of the batch's removal: each program's lines follow a line naming it.
     void OnBatchLog(int program, const std::string& line);
     void OnBatchCleanRunState(int state);

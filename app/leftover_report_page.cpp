@@ -5,6 +5,7 @@
 #include "control_ids.h"
 #include "main_window.h"
 #include "registry_display.h"
+#include "report_page.h"
 #include "safety_guard.h"
 #include "styled_controls.h"
 #include "ui_kit.h"
@@ -42,9 +43,19 @@ void RemoveTickBox(HWND list, int row) {
     ListView_SetItemState(list, row, INDEXTOSTATEIMAGEMASK(0), LVIS_STATEIMAGEMASK);
 }
 
-// The key by which the report's ticks name a leftover to the clean-up.
+// The keys by which the report's ticks name a leftover or a signature find to the clean-up.
 std::string LeftoverKey(const Leftover& leftover) {
     return std::string(LeftoverKindName(leftover.kind)) + "|" + leftover.item;
+}
+std::string FindKey(const KnownFind& find) {
+    return std::string("signature|") + TraceKindOf(find.kind).name + "|" + find.finding.item;
+}
+
+// A signature find as the report shows it: marked with the reason when it is left alone.
+std::string ShownFind(const KnownFind& find) {
+    Finding shown = find.finding;
+    if (find.shared) shown = Finding::Judged(SafetyVerdict::Refuse(kSharedPublisherReason), find.finding.item);
+    return ShownTrace(find.kind, shown);
 }
 
 }  // namespace
@@ -75,14 +86,26 @@ void LeftoverReportPage::Fill(const BatchRun& run) {
     filling_ = true;
     SendMessageA(RLV_QX_Leftovers, WM_SETREDRAW, FALSE, 0);
     ClearList(RLV_QX_Leftovers);
+    const EvidenceRule& signature = RuleOf(Evidence::kSignature);
     for (size_t program = 0; program < run.found.size(); ++program) {
         const ProgramLeftovers& leftovers = run.found[program];
+        const KnownProgramAnalysis* analysis = SignaturesOf(static_cast<int>(program));
+        const size_t finds = analysis ? analysis->finds.size() : 0;
         rows_.push_back({static_cast<int>(program), -1});
         const int heading = AppendListRow(
             RLV_QX_Leftovers, "软件",
-            {"", "残留 " + std::to_string(leftovers.items.size()) + " 项", leftovers.program.name}, false,
+            {"", "残留 " + std::to_string(finds + leftovers.items.size()) + " 项", leftovers.program.name}, false,
             static_cast<LPARAM>(rows_.size() - 1));
         RemoveTickBox(RLV_QX_Leftovers, heading);
+        // The signature's finds first: they are certain.
+        for (size_t find = 0; find < finds; ++find) {
+            const KnownFind& known = analysis->finds[find];
+            rows_.push_back({static_cast<int>(program), -1, static_cast<int>(find)});
+            const int row = AppendListRow(RLV_QX_Leftovers, TraceCaption(known.kind),
+                                          {ConfidenceText(signature.level), signature.reason, ShownFind(known)},
+                                          known.Removable(), static_cast<LPARAM>(rows_.size() - 1));
+            if (!known.Removable()) RemoveTickBox(RLV_QX_Leftovers, row);
+        }
         for (size_t item = 0; item < leftovers.items.size(); ++item) {
             const Leftover& leftover = leftovers.items[item];
             rows_.push_back({static_cast<int>(program), static_cast<int>(item)});
@@ -108,24 +131,46 @@ void LeftoverReportPage::Clear() {
     run_ = nullptr;
 }
 
-const Leftover* LeftoverReportPage::LeftoverOfRow(int row) const {
+const KnownProgramAnalysis* LeftoverReportPage::SignaturesOf(int program) const {
+    if (!run_ || program < 0 || static_cast<size_t>(program) >= run_->found.size()) return nullptr;
+    const auto analysis = run_->signatures.find(run_->found[static_cast<size_t>(program)].program.id);
+    return analysis == run_->signatures.end() ? nullptr : &analysis->second;
+}
+
+const LeftoverReportPage::Row* LeftoverReportPage::RowOf(int row) const {
     const LPARAM index = row < 0 ? -1 : ListRowData(RLV_QX_Leftovers, row);
     if (!run_ || index < 0 || static_cast<size_t>(index) >= rows_.size()) return nullptr;
     const Row& found = rows_[static_cast<size_t>(index)];
-    if (found.item < 0 || static_cast<size_t>(found.program) >= run_->found.size()) return nullptr;
-    const std::vector<Leftover>& items = run_->found[static_cast<size_t>(found.program)].items;
-    return static_cast<size_t>(found.item) < items.size() ? &items[static_cast<size_t>(found.item)] : nullptr;
+    return static_cast<size_t>(found.program) < run_->found.size() ? &found : nullptr;
+}
+
+const Leftover* LeftoverReportPage::LeftoverOfRow(int row) const {
+    const Row* found = RowOf(row);
+    if (!found || found->item < 0) return nullptr;
+    const std::vector<Leftover>& items = run_->found[static_cast<size_t>(found->program)].items;
+    return static_cast<size_t>(found->item) < items.size() ? &items[static_cast<size_t>(found->item)] : nullptr;
+}
+
+const KnownFind* LeftoverReportPage::FindOfRow(int row) const {
+    const Row* found = RowOf(row);
+    const KnownProgramAnalysis* analysis = found && found->find >= 0 ? SignaturesOf(found->program) : nullptr;
+    if (!analysis || static_cast<size_t>(found->find) >= analysis->finds.size()) return nullptr;
+    return &analysis->finds[static_cast<size_t>(found->find)];
 }
 
 bool LeftoverReportPage::Tickable(int row) const {
     const Leftover* leftover = LeftoverOfRow(row);
-    return leftover && !leftover->refused;
+    const KnownFind* find = FindOfRow(row);
+    return (leftover && !leftover->refused) || (find && find->Removable());
 }
 
 std::set<std::string> LeftoverReportPage::TickedKeys() const {
     std::set<std::string> keys;
-    for (int row = 0; row < ListRowCount(RLV_QX_Leftovers); ++row)
-        if (Tickable(row) && IsListRowChecked(RLV_QX_Leftovers, row)) keys.insert(LeftoverKey(*LeftoverOfRow(row)));
+    for (int row = 0; row < ListRowCount(RLV_QX_Leftovers); ++row) {
+        if (!Tickable(row) || !IsListRowChecked(RLV_QX_Leftovers, row)) continue;
+        const Leftover* leftover = LeftoverOfRow(row);
+        keys.insert(leftover ? LeftoverKey(*leftover) : FindKey(*FindOfRow(row)));
+    }
     return keys;
 }
 
@@ -146,19 +191,20 @@ void LeftoverReportPage::RBN_QX_Leftovers_CleanClick() {
         return;
     }
     int programs = 0;
-    for (const ProgramLeftovers& leftovers : run_->found) {
-        for (const Leftover& leftover : leftovers.items) {
-            if (!leftover.refused && keys.count(LeftoverKey(leftover))) {
-                ++programs;
-                break;
-            }
-        }
+    for (size_t program = 0; program < run_->found.size(); ++program) {
+        bool ticked = false;
+        for (const Leftover& leftover : run_->found[program].items)
+            ticked = ticked || (!leftover.refused && keys.count(LeftoverKey(leftover)));
+        if (const KnownProgramAnalysis* analysis = SignaturesOf(static_cast<int>(program)))
+            for (const KnownFind& find : analysis->finds) ticked = ticked || (find.Removable() && keys.count(FindKey(find)));
+        programs += ticked ? 1 : 0;
     }
     const std::string question = "即将清除 " + std::to_string(programs) + " 个软件的 " + std::to_string(keys.size()) +
                                  " 项残留项目, 清除前每一项都会备份, 可以撤销.\n是否确定执行清除操作?";
     if (!AskYesNo(form_.Handle(), question.c_str())) return;
-    form_.clean.StartBatchCleanup(form_.batch.Run(),
-                                  [keys](const Leftover& leftover) { return keys.count(LeftoverKey(leftover)) > 0; });
+    form_.clean.StartBatchCleanup(
+        form_.batch.Run(), [keys](const KnownFind& find) { return keys.count(FindKey(find)) > 0; },
+        [keys](const Leftover& leftover) { return keys.count(LeftoverKey(leftover)) > 0; });
 }
 
 // Program headings in bold; refused items in grey.
@@ -167,7 +213,7 @@ LRESULT LeftoverReportPage::CustomDraw(NMLVCUSTOMDRAW& draw) const {
     if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
     const LPARAM index = static_cast<LPARAM>(draw.nmcd.lItemlParam);
     if (index < 0 || static_cast<size_t>(index) >= rows_.size()) return CDRF_DODEFAULT;
-    if (rows_[static_cast<size_t>(index)].item < 0) {
+    if (rows_[static_cast<size_t>(index)].item < 0 && rows_[static_cast<size_t>(index)].find < 0) {
         SelectObject(draw.nmcd.hdc, GetFont(FontKind::kBold));
         return CDRF_NEWFONT;
     }

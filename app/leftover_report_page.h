@@ -30,14 +30,20 @@ public:
     bool ConfirmLeaving();
 
 private:
-    // A row: a program's heading (item -1) or one of its leftovers.
+    // A row: a program's heading (item and find -1), one of its signature finds or one of its
+    // leftovers.
     struct Row {
         int program;
         int item;
+        int find = -1;
     };
+    const Row* RowOf(int row) const;
     const Leftover* LeftoverOfRow(int row) const;
+    const KnownFind* FindOfRow(int row) const;
+    // The signature analysis of a program of run_->found; nullptr when the database does not know it.
+    const KnownProgramAnalysis* SignaturesOf(int program) const;
     bool Tickable(int row) const;
-    // The ticked leftovers, each by its kind and item.
+    // The ticked signature finds and leftovers, each by its kind and item.
     std::set<std::string> TickedKeys() const;
     LRESULT CustomDraw(NMLVCUSTOMDRAW& draw) const;
 

@@ -128,14 +128,6 @@ LRESULT CALLBACK ForwardListNotifications(HWND window, UINT message, WPARAM wpar
     return DefSubclassProc(window, message, wparam, lparam);
 }
 
-// A row as its list shows it: registry rows in the registry editor's words, marked with the
-// reason when the clean-up leaves it.
-std::string ShownTrace(TraceKind kind, const Finding& finding) {
-    Finding shown = finding;
-    if (kind == TraceKind::kRegistry) shown.item = ReadableRegistryItem(finding.item, RegistryThirdField::kValueName);
-    if (kind == TraceKind::kComponent) shown.item = ReadableRegistryItem(finding.item, RegistryThirdField::kModuleFile);
-    return shown.Shown();
-}
 
 // The report's lists in tab order, each with the engine's work list its rows went to.
 std::vector<ListToClean> ListsToClean(const TQXWorkLists& work_lists) {
@@ -170,6 +162,19 @@ private:
 };
 
 }  // namespace
+
+std::string ShownTrace(TraceKind kind, const Finding& finding) {
+    Finding shown = finding;
+    if (kind == TraceKind::kRegistry) shown.item = ReadableRegistryItem(finding.item, RegistryThirdField::kValueName);
+    if (kind == TraceKind::kComponent) shown.item = ReadableRegistryItem(finding.item, RegistryThirdField::kModuleFile);
+    return shown.Shown();
+}
+
+const char* TraceCaption(TraceKind kind) {
+    for (const TraceList& trace_list : kTraceLists)
+        if (trace_list.kind == kind) return trace_list.tab_caption;
+    return "";
+}
 
 void ReportPage::Create(HWND middle_host, HWND button_host) {
     CreatePanels(middle_host, button_host);

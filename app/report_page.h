@@ -9,6 +9,12 @@
 #include "trace_kinds.h"
 #include "wizard_page.h"
 
+// A trace as the report shows it: registry rows in the registry editor's words, marked with the
+// reason when the clean-up leaves it.
+std::string ShownTrace(TraceKind kind, const Finding& finding);
+// The report's name for a kind of trace ("相关目录", "相关注册表" ...).
+const char* TraceCaption(TraceKind kind);
+
 class ReportPage : public WizardPage {
 public:
     using WizardPage::WizardPage;

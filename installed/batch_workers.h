@@ -5,9 +5,11 @@
 // has ended.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "known_programs.h"
 #include "uninstall_batch.h"
 #include "worker_threads.h"
 
@@ -19,6 +21,8 @@ struct BatchRun {
     BatchOptions options;
     std::vector<BatchProgram> programs;    // one per id once the run has prepared them
     std::vector<ProgramLeftovers> found;   // the leftovers of the programs scanned
+    // By program id: the signature analysis of each program scanned that the database knows.
+    std::map<std::string, KnownProgramAnalysis> signatures;
     LeftoverTally tally;                   // of the removal
     BatchBackups backups;                  // one per program the removal backed up
 };
@@ -43,6 +47,8 @@ public:
 
 private:
     void Execute() override;
+    // The signature analysis of the programs to scan that the database knows.
+    void AnalyzeKnownPrograms();
     BatchRun& run_;
 };
 
@@ -50,12 +56,17 @@ class BatchCleanupWorker : public TQXWorkerThread {
 public:
     BatchLogCallback OnLog = nullptr;
 
-    // Removes the leftovers of run.found that chosen takes, backed up under backup_root.
-    BatchCleanupWorker(TQX& engine, BatchRun& run, LeftoverChoice chosen, std::string backup_root);
+    // Removes the signature finds of run.signatures that chosen_finds takes and the leftovers of
+    // run.found that chosen takes, each program's in one backup under backup_root.
+    BatchCleanupWorker(TQX& engine, BatchRun& run, KnownFindChoice chosen_finds, LeftoverChoice chosen,
+                       std::string backup_root);
 
 private:
     void Execute() override;
+    // The signature clean-up of the programs the database knows, each analysed afresh first.
+    void CleanKnownPrograms(RestorePointOnce& restore_point, const BatchLogLine& log);
     BatchRun& run_;
+    const KnownFindChoice chosen_finds_;
     const LeftoverChoice chosen_;
     const std::string backup_root_;
 };

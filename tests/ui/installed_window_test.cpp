@@ -113,12 +113,15 @@ void Plant(PlantedProgram& machine, const Layout& at) {
                   at.tallowmere);
 }
 
-// The database knows Fernwick: its identification record names the registration's display name.
+// The database knows Fernwick: its identification record names the registration's display name,
+// and its signature names its vendor key.
+const char kFernwickVendorKey[] = "SOFTWARE\\Fernwick Labs\\Fernwick 记事本";
 std::string Package() {
     const std::pair<const char*, StringList> files[] = {
         {"SID_NM_LI.hdb", {std::string("KFERN|") + kFernwick + "|Photo Tools|3.1|5.1|6.1|32位"}},
         {"SID_NM_IDN.hdb", {std::string("KFERN|") + kFernwick}},
-        {"SID_NM_MAPPED.hdb", {"KFERN|SID_NM_IDN.hdb"}},
+        {"SID_NM_RN.hdb", {std::string("KFERN|HKLM|") + kFernwickVendorKey}},
+        {"SID_NM_MAPPED.hdb", {"KFERN|SID_NM_IDN.hdb|SID_NM_RN.hdb"}},
     };
     std::string package;
     for (const auto& file : files)
@@ -268,13 +271,14 @@ TEST(installed_programs_are_uninstalled_their_leftovers_reported_cleaned_and_res
         kReactionTimeout);
     CHECK_EQ(window.ShownPage(), std::string("leftovers"));
 
-    // Each program under its heading; high confidence ticked, the rest not.
+    // Each program under its heading; high confidence ticked, the rest not. Fernwick's signature
+    // finds come first, certain; its vendor key, which the scan finds as well, is listed once.
     const std::string user_key = Readable("HKEY_USERS", CurrentUserHive() + "\\Software\\Fernwick 记事本");
+    const std::string vendor_key = Readable("HKEY_LOCAL_MACHINE", kFernwickVendorKey);
     const ExpectedRow rows[] = {
+        {vendor_key, "相关注册表", "高", "特征库记录 (确定)", true},
         {Readable("HKEY_LOCAL_MACHINE", at.fernwick_key), "注册表", "高", "程序的卸载登记", true},
         {at.fernwick, "目录", "高", "登记的安装文件夹", true},
-        {Readable("HKEY_LOCAL_MACHINE", "SOFTWARE\\Fernwick Labs\\Fernwick 记事本"), "注册表", "高",
-         "发行者文件夹中以程序名命名", true},
         {user_key, "注册表", "中", "以程序名命名", false},
         {at.program_data + "\\Fernwick 记事本", "目录", "中", "以程序名命名", false},
         {at.program_data + "\\fernwick", "目录", "低", "以程序文件名命名", false},
@@ -297,6 +301,9 @@ TEST(installed_programs_are_uninstalled_their_leftovers_reported_cleaned_and_res
         CHECK_EQ(window.Cell(kReport, row, kReason), std::string(expected.reason));
         CHECK_EQ(window.IsTicked(kReport, row), expected.ticked);
     }
+    CHECK_EQ(RowWith(window, kReport, kItem, vendor_key), fernwick_heading + 1);
+    const Names report_items = window.ColumnTexts(kReport, kItem);
+    CHECK_EQ(std::count(report_items.begin(), report_items.end(), vendor_key), 1L);
     // The folder inside another program's is shown marked, and cannot be ticked.
     int refused = -1;
     const Names items = window.ColumnTexts(kReport, kItem);
@@ -332,7 +339,7 @@ TEST(installed_programs_are_uninstalled_their_leftovers_reported_cleaned_and_res
 
     // Removed: what was ticked. Kept: the rest, and the suite around the refused folder.
     const std::string hklm = "HKLM|";
-    for (const std::string& gone : {hklm + at.fernwick_key, hklm + "SOFTWARE\\Fernwick Labs\\Fernwick 记事本",
+    for (const std::string& gone : {hklm + at.fernwick_key, hklm + kFernwickVendorKey,
                                      std::string("HKCU|Software\\Fernwick 记事本"), hklm + at.tallowmere_key,
                                      hklm + "SOFTWARE\\Tallowmere\\Tallowmere 相册"}) {
         CONTEXT("removed " + gone);
@@ -358,6 +365,8 @@ TEST(installed_programs_are_uninstalled_their_leftovers_reported_cleaned_and_res
     window.Answer(restored, IDOK);
     CHECK(PathExists(at.fernwick + "\\fernwick.exe"));
     CHECK(RegistryItemExists(hklm + at.fernwick_key + "|DisplayName", false));
+    // The signature clean-up's part of Fernwick's one backup comes back with it.
+    CHECK(RegistryItemExists(hklm + kFernwickVendorKey + "|Path", false));
     CHECK(RegistryItemExists(hklm + at.tallowmere_key + "|DisplayName", false));
     CheckClosesAndRemovesWorkingFolder(window);
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "backup_store.h"
-#include "console_known_program.h"
 #include "installed_programs.h"
 #include "json_line.h"
+#include "known_programs.h"
 #include "safety_guard.h"
 #include "trace_kinds.h"
 #include "uninstall_batch.h"
@@ -67,16 +67,18 @@ public:
         else
             print_(Tabbed({LeftoverKindName(leftover.kind), ConfidenceWord(leftover.Level()), ShownItem(leftover)}));
     }
-    // A find of the signature analysis: certain; refusal says why it is left alone, if it is.
-    void Signature(const InstalledProgram& program, const Trace& trace, const std::string& refusal) {
+    // A find of the signature analysis: certain; a refused one is marked with its reason.
+    void Signature(const InstalledProgram& program, const KnownFind& find) {
         const EvidenceRule& rule = RuleOf(Evidence::kSignature);
+        const std::string refusal = find.Refusal();
         if (json_)
-            print_(JsonLine().Text("type", "leftover").Text("id", program.id).Text("kind", TraceKindOf(trace.kind).name)
-                       .Text("level", ConfidenceWord(rule.level)).Text("text", trace.text).Text("reason", rule.reason)
-                       .Flag("refused", !refusal.empty()).Text("refusal", refusal).Done());
+            print_(JsonLine().Text("type", "leftover").Text("id", program.id).Text("kind", TraceKindOf(find.kind).name)
+                       .Text("level", ConfidenceWord(rule.level)).Text("text", find.finding.item)
+                       .Text("reason", rule.reason).Flag("refused", !refusal.empty()).Text("refusal", refusal).Done());
         else
-            print_(Tabbed({TraceKindOf(trace.kind).name, ConfidenceWord(rule.level),
-                           refusal.empty() ? trace.text : SafetyGuard::Marked(SafetyVerdict::Refuse(refusal), trace.text)}));
+            print_(Tabbed({TraceKindOf(find.kind).name, ConfidenceWord(rule.level),
+                           refusal.empty() ? find.finding.item
+                                           : SafetyGuard::Marked(SafetyVerdict::Refuse(refusal), find.finding.item)}));
     }
     void Log(const std::string& id, const std::string& line) {
         if (json_)
@@ -96,9 +98,9 @@ struct SignatureTally {
 };
 
 // The programs the database knows, whose leftovers are to be looked for: their signature
-// analysis, its traces reported as certain finds and, unless a dry run, cleaned by the engine.
-// Each program's backup goes into backups, for its leftovers to add to.
-SignatureTally CleanKnownPrograms(ConsoleSession& database, const std::vector<BatchProgram>& batch,
+// analysis, its finds reported as certain and, unless a dry run, cleaned by the engine. Each
+// program's backup goes into backups, for its leftovers to add to.
+SignatureTally CleanKnownPrograms(EngineSession& database, const std::vector<BatchProgram>& batch,
                                   const UninstallOptions& options, RestorePointOnce& restore_point,
                                   UninstallReport& report, BatchBackups& backups) {
     SignatureTally result;
@@ -109,21 +111,21 @@ SignatureTally CleanKnownPrograms(ConsoleSession& database, const std::vector<Ba
         const KnownProgramAnalysis analysis = known.Analyze(entry.target);
         if (!analysis.error.empty()) return result.error = analysis.error, result;
         report.Program(program);
-        for (const Trace& trace : analysis.traces) {
-            const bool shared = std::find(analysis.shared.begin(), analysis.shared.end(), trace.text) != analysis.shared.end();
-            report.Signature(program, trace, shared ? kSharedPublisherReason : "");
+        bool any_removable = false;
+        for (const KnownFind& find : analysis.finds) {
+            report.Signature(program, find);
+            any_removable = any_removable || find.Removable();
         }
-        if (options.dry_run || analysis.traces.empty()) continue;
+        if (options.dry_run || !any_removable) continue;
         restore_point.BeforeDeleting([&](const std::string& line) { report.Log("", line); });
-        StringList lines;
-        TQX::CleanupTally tally;
-        if (!known.Clean(analysis, lines, tally, result.error)) return result;
-        for (const std::string& line : lines) report.Log(program.id, line);
-        const std::string& backup = database.Engine().LastBackupFolder();
-        if (!backup.empty()) backups[program.id] = backup;
-        result.tally.removed += tally.removed;
-        result.tally.not_removed += tally.not_removed;
-        result.tally.scheduled += tally.scheduled;
+        const KnownProgramClean clean = known.Clean(
+            analysis, [](const KnownFind&) { return true; },
+            [&](const std::string& line) { report.Log(program.id, line); });
+        if (!clean.error.empty()) return result.error = clean.error, result;
+        if (!clean.backup_folder.empty()) backups[program.id] = clean.backup_folder;
+        result.tally.removed += clean.tally.removed;
+        result.tally.not_removed += clean.tally.not_removed;
+        result.tally.scheduled += clean.tally.scheduled;
     }
     return result;
 }

@@ -8,14 +8,14 @@
 
 #include "leftover_names.h"
 
-class ConsoleSession;
+class EngineSession;
 
 using ConsolePrint = std::function<void(const std::string&)>;
 
 struct InstalledListOptions {
     bool all = false;   // hidden registrations too
     bool json = false;
-    ConsoleSession* database = nullptr;  // opened, for the catalogue keys; null: none
+    EngineSession* database = nullptr;  // opened, for the catalogue keys; null: none
 };
 
 void ListInstalledPrograms(const InstalledListOptions& options, const ConsolePrint& print);
@@ -30,7 +30,7 @@ struct UninstallOptions {
     Confidence level = Confidence::kHigh;
     unsigned long timeout_seconds = 3600;
     // Opened: the programs it knows get their signature analysis and clean-up too. Null: none.
-    ConsoleSession* database = nullptr;
+    EngineSession* database = nullptr;
 };
 
 enum UninstallExit {

@@ -22,7 +22,7 @@
 #include "code_page.h"
 #include "console_backups.h"
 #include "console_installed.h"
-#include "console_session.h"
+#include "engine_session.h"
 #include "console_trace.h"
 #include "console_update.h"
 #include "errors.h"
@@ -64,7 +64,7 @@ void PrintWorkLists(const TQX& engine) {
 }
 
 int RunCommand(const QxcliOptions& options) {
-    ConsoleSession session(options.package);
+    EngineSession session(options.package);
     if (!session.Open()) return Fail(kDatabaseError, "数据库释放错误. (" + session.PackagePath() + ")");
 
     if (options.command == "list") {
@@ -132,7 +132,7 @@ int RunInstalled(const QxcliOptions& options) {
     list.all = options.show_all;
     list.json = options.json;
     // The catalogue keys come from the database when there is one; without it the column is empty.
-    ConsoleSession session(options.package);
+    EngineSession session(options.package);
     if (session.Open()) list.database = &session;
     ListInstalledPrograms(list, PrintLine);
     return kDone;
@@ -149,7 +149,7 @@ int RunUninstall(const QxcliOptions& options) {
     uninstall.timeout_seconds = options.timeout_seconds;
     ParseConfidence(options.level, uninstall.level);
     // A program the database knows gets its signature analysis as well; without one, none does.
-    ConsoleSession session(options.package);
+    EngineSession session(options.package);
     if (session.Open()) uninstall.database = &session;
     std::string error;
     const int code = RunConsoleUninstall(uninstall, PrintLine, error);

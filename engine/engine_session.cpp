@@ -1,4 +1,4 @@
-#include "console_session.h"
+#include "engine_session.h"
 
 #include <windows.h>
 
@@ -33,16 +33,16 @@ std::string ExeFolder() {
     return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
-std::string OwnTempFolder() {
+std::string OwnTempFolder(const std::string& folder_name) {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
-    return IncludeTrailingSeparator(temp) + "qxcli-" + std::to_string(GetCurrentProcessId());
+    return IncludeTrailingSeparator(temp) + folder_name + "-" + std::to_string(GetCurrentProcessId());
 }
 
 }  // namespace
 
-ConsoleSession::ConsoleSession(const std::string& package_path)
-    : temp_folder_(OwnTempFolder()), engine_(ExeFolder(), temp_folder_) {
+EngineSession::EngineSession(const std::string& package_path, const std::string& folder_name)
+    : temp_folder_(OwnTempFolder(folder_name)), engine_(ExeFolder(), temp_folder_) {
     engine_.Initialize();
     if (!package_path.empty()) engine_.PackageFile = package_path;
     engine_.OnSoftwareItem = AddLine;
@@ -51,17 +51,17 @@ ConsoleSession::ConsoleSession(const std::string& package_path)
     engine_.OnCleanInfo = AddLine;
 }
 
-ConsoleSession::~ConsoleSession() {
+EngineSession::~EngineSession() {
     engine_.Finalize();
     DeleteFolderTree(temp_folder_);
 }
 
-bool ConsoleSession::Open() {
+bool EngineSession::Open() {
     CreateDirectories(temp_folder_);
     return engine_.UnpackDatabase();
 }
 
-StringList ConsoleSession::ListSoftware(const std::string& type, const std::string& sub_type, const std::string& os) {
+StringList EngineSession::ListSoftware(const std::string& type, const std::string& sub_type, const std::string& os) {
     StringList lines;
     g_lines = &lines;
     engine_.ClearSoftwareList(type);
@@ -70,7 +70,7 @@ StringList ConsoleSession::ListSoftware(const std::string& type, const std::stri
     return lines;
 }
 
-int ConsoleSession::FindProgram(const std::string& type, const std::string& program) {
+int EngineSession::FindProgram(const std::string& type, const std::string& program) {
     const StringList catalogue = ListSoftware(type, kFilterAll, kFilterAll);
     if (program.compare(0, 4, "key=") == 0) {
         const std::string key = program.substr(4);
@@ -86,7 +86,7 @@ int ConsoleSession::FindProgram(const std::string& type, const std::string& prog
     return row < static_cast<int>(catalogue.size()) ? row : -1;
 }
 
-StringList ConsoleSession::ListInstallPaths(const std::string& type, int row) {
+StringList EngineSession::ListInstallPaths(const std::string& type, int row) {
     StringList paths;
     g_lines = &paths;
     engine_.ListInstallPaths(row, type, MachineView());
@@ -94,7 +94,7 @@ StringList ConsoleSession::ListInstallPaths(const std::string& type, int row) {
     return paths;
 }
 
-bool ConsoleSession::RunWorker(std::unique_ptr<TQXWorkerThread> worker, std::string& error) {
+bool EngineSession::RunWorker(std::unique_ptr<TQXWorkerThread> worker, std::string& error) {
     g_run_error.clear();
     worker->OnRunError = OnRunError;
     if (launcher_.Launch(std::move(worker)) != LaunchResult::kStarted) {
@@ -107,7 +107,7 @@ bool ConsoleSession::RunWorker(std::unique_ptr<TQXWorkerThread> worker, std::str
     return error.empty();
 }
 
-bool ConsoleSession::Analyze(const std::string& type, int row, std::vector<Trace>& traces, std::string& error) {
+bool EngineSession::Analyze(const std::string& type, int row, std::vector<Trace>& traces, std::string& error) {
     engine_.SoftwareType = type;
     engine_.SelectedIndex = row;
     g_traces = &traces;
@@ -118,7 +118,7 @@ bool ConsoleSession::Analyze(const std::string& type, int row, std::vector<Trace
     return ok;
 }
 
-bool ConsoleSession::Clean(const CleanupSelection& selection, StringList& lines, std::string& error) {
+bool EngineSession::Clean(const CleanupSelection& selection, StringList& lines, std::string& error) {
     FillCleanupLists(engine_, selection);
     g_lines = &lines;
     const bool ok = RunWorker(std::make_unique<TQX_Thread_Uninstall>(engine_, MachineView()), error);

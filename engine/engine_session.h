@@ -1,6 +1,8 @@
-// One qxcli run over the engine: its own working folder (so a running window is never
-// disturbed), COM and a message loop on this thread so the workers' hand-over works exactly as
-// in the window, and the engine's reports collected in the order they come.
+// A run of the engine driven from one thread, as qxcli drives it and as the window's batch worker
+// drives the signature analysis of the installed programs the database knows: an engine of its
+// own with its own working folder (so a running window's is never disturbed), the workers run to
+// their end while this thread serves their hand-over, and the engine's reports collected in the
+// order they come. One session at a time in a process.
 #pragma once
 
 #include <memory>
@@ -18,13 +20,13 @@ struct Trace {
     std::string text;
 };
 
-class ConsoleSession {
+class EngineSession {
 public:
-    // package_path empty: REZ.hdb3 beside the exe.
-    explicit ConsoleSession(const std::string& package_path);
-    ~ConsoleSession();
-    ConsoleSession(const ConsoleSession&) = delete;
-    ConsoleSession& operator=(const ConsoleSession&) = delete;
+    // package_path empty: REZ.hdb3 beside the exe. The working folder is %TEMP%\<folder_name>-<process id>.
+    explicit EngineSession(const std::string& package_path, const std::string& folder_name = "qxcli");
+    ~EngineSession();
+    EngineSession(const EngineSession&) = delete;
+    EngineSession& operator=(const EngineSession&) = delete;
 
     // Unpacks the package; false when there is none. Database errors are raised.
     bool Open();
