@@ -5,7 +5,6 @@
 // has ended.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,7 @@ struct BatchRun {
     std::vector<BatchProgram> programs;    // one per id once the run has prepared them
     std::vector<ProgramLeftovers> found;   // the leftovers of the programs scanned
     // By program id: the signature analysis of each program scanned that the database knows.
-    std::map<std::string, KnownProgramAnalysis> signatures;
+    BatchSignatures signatures;
     LeftoverTally tally;                   // of the removal
     BatchBackups backups;                  // one per program the removal backed up
 };
@@ -47,8 +46,6 @@ public:
 
 private:
     void Execute() override;
-    // The signature analysis of the programs to scan that the database knows.
-    void AnalyzeKnownPrograms();
     BatchRun& run_;
 };
 
@@ -63,8 +60,6 @@ public:
 
 private:
     void Execute() override;
-    // The signature clean-up of the programs the database knows, each analysed afresh first.
-    void CleanKnownPrograms(RestorePointOnce& restore_point, const BatchLogLine& log);
     BatchRun& run_;
     const KnownFindChoice chosen_finds_;
     const LeftoverChoice chosen_;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "installed_programs.h"
 #include "leftover.h"
 #include "leftover_cleanup.h"
+#include "uninstall_batch.h"
 
 // Sets the catalogue key of every program the opened database knows.
 void MarkKnownPrograms(EngineSession& database, InstalledPrograms& programs);
@@ -60,3 +62,25 @@ public:
 private:
     EngineSession& database_;
 };
+
+// A batch's signature analyses, by program id.
+using BatchSignatures = std::map<std::string, KnownProgramAnalysis>;
+// The database, opened the first time it is needed.
+using DatabaseOpener = std::function<EngineSession&()>;
+
+// The signature analysis of every program of the batch whose leftovers are looked for
+// (BatchProgram::ToScan) and that the database knows. A failed analysis raises
+// std::runtime_error naming the program.
+BatchSignatures AnalyzeKnownPrograms(const std::vector<BatchProgram>& batch, bool force,
+                                     const DatabaseOpener& database);
+
+// A leftover that a signature find of its program names already is listed once, as that find.
+void DropSignatureFinds(std::vector<ProgramLeftovers>& found, const BatchSignatures& signatures);
+
+// The signature clean-up of each program with chosen removable finds: analysed afresh (the engine
+// cleans what its last analysis found), the run's restore point, then the clean-up into the
+// program's backup, which goes into backups. A failed analysis or clean-up raises
+// std::runtime_error naming the program.
+LeftoverTally CleanKnownPrograms(const std::vector<BatchProgram>& batch, const BatchSignatures& signatures,
+                                 const KnownFindChoice& chosen, const DatabaseOpener& database,
+                                 RestorePointOnce& restore_point, const BatchLogLine& log, BatchBackups& backups);

@@ -12,6 +12,13 @@ struct LeftoverTally {
     int removed = 0;
     int not_removed = 0;
     int scheduled = 0;  // go at the next restart
+
+    LeftoverTally& operator+=(const LeftoverTally& more) {
+        removed += more.removed;
+        not_removed += more.not_removed;
+        scheduled += more.scheduled;
+        return *this;
+    }
 };
 
 using CleanupLogLine = std::function<void(const std::string& line)>;

@@ -65,9 +65,7 @@ LeftoverTally RemoveBatchLeftovers(const std::vector<ProgramLeftovers>& found, c
             backups.erase(leftovers.program.id);
         else
             backups[leftovers.program.id] = backup_folder;
-        total.removed += tally.removed;
-        total.not_removed += tally.not_removed;
-        total.scheduled += tally.scheduled;
+        total += tally;
     }
     log("", "残留清理: 已清除 " + std::to_string(total.removed) + " 项, 未能清除 " + std::to_string(total.not_removed) +
                 " 项, 重启后删除 " + std::to_string(total.scheduled) + " 项");

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "registry_view.h"
 #include "splitters.h"
 
@@ -11,3 +13,7 @@
 // order. HKEY_USERS is opened with the view's full-access mask; list is not emptied first, and
 // a failed open adds nothing.
 void EnumUserSids(StringList& list, RegistryView view);
+
+// The current user's security identifier ("S-1-5-21-...-1000"), the name of its hive under
+// HKEY_USERS; empty when it cannot be read.
+std::string CurrentUserSid();

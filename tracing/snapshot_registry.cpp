@@ -4,7 +4,6 @@
 // own name. The exception is a user hive's Software\Classes, the link to the user's class hive,
 // which is walked in its place so the user's classes read as HKCU|Software\Classes\....
 #include <windows.h>
-#include <sddl.h>
 
 #include <algorithm>
 #include <set>
@@ -14,29 +13,12 @@
 #include "registry_access.h"
 #include "snapshot_walks.h"
 #include "text_rules.h"
-#include "win32/handles.h"
+#include "user_sids.h"
 
 namespace {
 
 constexpr char kClassesHiveSuffix[] = "_CLASSES";
 constexpr char kUserClassesPath[] = "SOFTWARE\\CLASSES";
-
-// The current user's security identifier ("S-1-5-21-...-1000"); empty when it cannot be read.
-std::string CurrentUserSid() {
-    HANDLE token_handle = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token_handle)) return std::string();
-    KernelHandle token(token_handle);
-    DWORD size = 0;
-    GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
-    std::vector<BYTE> buffer(size);
-    char* text = nullptr;
-    if (size == 0 || !GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size) ||
-        !ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text))
-        return std::string();
-    const std::string sid = text;
-    LocalFree(text);
-    return sid;
-}
 
 bool IsClassesHive(const std::string& name) {
     const std::string upper = UpperCased(name);

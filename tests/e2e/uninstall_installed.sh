@@ -216,13 +216,14 @@ for name in "Brightfern 记事本" "Tidewhistle Calculator" "Quernfield Tools 5.
   id=$(id_of "$name")
   [ -n "$id" ] && ids+=("$id")
 done
-backups_before=$(qxcli backups | wc -l)
+# The backups made are those not listed before (older ones may be pruned meanwhile).
+qxcli backups | cut -f1 | sort >"$work/backups-before.txt"
 echo "=== restore: qxcli uninstall ${ids[*]} --skip-own --level medium"
 qxcli uninstall "${ids[@]}" --skip-own --level medium >"$work/skip-own.txt"
 status=$?
 cat "$work/skip-own.txt"
 [ "$status" -eq 0 ] || fail "restore: qxcli uninstall --skip-own exited $status"
-mapfile -t backups < <(qxcli backups | head -n "$(($(qxcli backups | wc -l) - backups_before))" | cut -f1)
+mapfile -t backups < <(qxcli backups | cut -f1 | sort | comm -13 "$work/backups-before.txt" -)
 [ "${#backups[@]}" -eq "${#ids[@]}" ] ||
   fail "restore: ${#backups[@]} backups made for ${#ids[@]} programs, not one each"
 for backup in "${backups[@]}"; do

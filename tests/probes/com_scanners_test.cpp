@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <objbase.h>
-#include <sddl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +17,7 @@
 #include "matching.h"
 #include "registry_access.h"
 #include "scan_info.h"
+#include "user_sids.h"
 #include "win32/handles.h"
 
 namespace {
@@ -53,22 +53,6 @@ StringList NewGuidsInNameOrder(int count) {
 }
 
 // The hive of the user the tests run as, "S-1-5-21-...".
-std::string CurrentUserSid() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::string();
-    char buffer[256];
-    DWORD length = 0;
-    std::string sid;
-    char* text = nullptr;
-    if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &length) &&
-        ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) {
-        sid = text;
-        LocalFree(text);
-    }
-    CloseHandle(token);
-    return sid;
-}
-
 // Keys and values a test adds to the registry, undone in reverse order when it goes out of
 // scope, also after failed checks. Only keys this fixture created are deleted, and only once
 // they are empty: a shared parent such as "Browser Helper Objects" or "Toolbar" that it created

@@ -1,6 +1,4 @@
 #include <windows.h>
-// After windows.h, which it needs.
-#include <sddl.h>
 
 #include <algorithm>
 #include <iterator>
@@ -43,23 +41,6 @@ StringList WalkedNames(bool (*walk)(HKEY, const std::string&, RegistryView, cons
         names.push_back(name);
     }));
     return names;
-}
-
-std::string CurrentUserSid() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::string();
-    BYTE buffer[256];
-    DWORD length = 0;
-    std::string sid;
-    if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &length)) {
-        char* text = nullptr;
-        if (ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) {
-            sid = text;
-            LocalFree(text);
-        }
-    }
-    CloseHandle(token);
-    return sid;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "console_installed.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "backup_store.h"
 #include "installed_programs.h"
@@ -92,44 +93,6 @@ private:
     bool json_;
 };
 
-struct SignatureTally {
-    LeftoverTally tally;
-    std::string error;  // an analysis or clean-up worker failed
-};
-
-// The programs the database knows, whose leftovers are to be looked for: their signature
-// analysis, its finds reported as certain and, unless a dry run, cleaned by the engine. Each
-// program's backup goes into backups, for its leftovers to add to.
-SignatureTally CleanKnownPrograms(EngineSession& database, const std::vector<BatchProgram>& batch,
-                                  const UninstallOptions& options, RestorePointOnce& restore_point,
-                                  UninstallReport& report, BatchBackups& backups) {
-    SignatureTally result;
-    KnownProgramCleanup known(database);
-    for (const BatchProgram& entry : batch) {
-        const InstalledProgram& program = entry.target.program;
-        if (program.catalogue_key.empty() || !entry.ToScan(options.force)) continue;
-        const KnownProgramAnalysis analysis = known.Analyze(entry.target);
-        if (!analysis.error.empty()) return result.error = analysis.error, result;
-        report.Program(program);
-        bool any_removable = false;
-        for (const KnownFind& find : analysis.finds) {
-            report.Signature(program, find);
-            any_removable = any_removable || find.Removable();
-        }
-        if (options.dry_run || !any_removable) continue;
-        restore_point.BeforeDeleting([&](const std::string& line) { report.Log("", line); });
-        const KnownProgramClean clean = known.Clean(
-            analysis, [](const KnownFind&) { return true; },
-            [&](const std::string& line) { report.Log(program.id, line); });
-        if (!clean.error.empty()) return result.error = clean.error, result;
-        if (!clean.backup_folder.empty()) backups[program.id] = clean.backup_folder;
-        result.tally.removed += clean.tally.removed;
-        result.tally.not_removed += clean.tally.not_removed;
-        result.tally.scheduled += clean.tally.scheduled;
-    }
-    return result;
-}
-
 }  // namespace
 
 void ListInstalledPrograms(const InstalledListOptions& options, const ConsolePrint& print) {
@@ -178,29 +141,39 @@ int RunConsoleUninstall(const UninstallOptions& options, const ConsolePrint& pri
         });
     }
 
-    RestorePointOnce restore_point("Kestrune: 卸载程序残留");
-    LeftoverTally total;
-    BatchBackups backups;  // one per program, its signature clean-up's and leftovers' together
-    if (options.database) {
-        const SignatureTally signature =
-            CleanKnownPrograms(*options.database, batch, options, restore_point, report, backups);
-        if (!signature.error.empty()) return error = signature.error, kUninstallFailed;
-        total = signature.tally;
+    // The leftovers of all programs in one walk, with the signature analysis of those the database
+    // knows; its finds head each program's, certain.
+    const DatabaseOpener database = [&]() -> EngineSession& { return *options.database; };
+    BatchSignatures signatures;
+    try {
+        if (options.database) signatures = AnalyzeKnownPrograms(batch, options.force, database);
+    } catch (const std::runtime_error& failure) {
+        return error = failure.what(), kUninstallFailed;
     }
-
-    const std::vector<ProgramLeftovers> found = FindBatchLeftovers(batch, options.force);
+    std::vector<ProgramLeftovers> found = FindBatchLeftovers(batch, options.force);
+    DropSignatureFinds(found, signatures);
     for (const ProgramLeftovers& leftovers : found) {
         report.Program(leftovers.program);
+        const auto analysis = signatures.find(leftovers.program.id);
+        if (analysis != signatures.end())
+            for (const KnownFind& find : analysis->second.finds) report.Signature(leftovers.program, find);
         for (const Leftover& leftover : leftovers.items) report.Item(leftovers.program, leftover);
     }
+
+    // Then what is at or above the level: the signature clean-up of the known programs first, then
+    // the leftovers, each program's in one backup.
+    LeftoverTally total;
     if (!options.dry_run) {
-        const LeftoverTally tally =
-            RemoveBatchLeftovers(found, AtLevel(options.level), DefaultBackupRoot(), restore_point,
-                                 [&](const std::string& id, const std::string& line) { report.Log(id, line); },
-                                 backups);
-        total.removed += tally.removed;
-        total.not_removed += tally.not_removed;
-        total.scheduled += tally.scheduled;
+        RestorePointOnce restore_point("Kestrune: 卸载程序残留");
+        const BatchLogLine log = [&](const std::string& id, const std::string& line) { report.Log(id, line); };
+        BatchBackups backups;
+        try {
+            total += CleanKnownPrograms(batch, signatures, [](const KnownFind&) { return true; }, database,
+                                        restore_point, log, backups);
+        } catch (const std::runtime_error& failure) {
+            return error = failure.what(), kUninstallFailed;
+        }
+        total += RemoveBatchLeftovers(found, AtLevel(options.level), DefaultBackupRoot(), restore_point, log, backups);
     }
     if (own_failed) return kUninstallOwnFailed;
     if (total.not_removed != 0) return kUninstallItemsLeft;
