@@ -201,6 +201,12 @@ DownloadOutcome DownloadFile(HINTERNET session, const std::string& url, const st
     SentRequest sent;
     SendRequest(session, url, timeouts, sent);
     InternetHandle& request = sent.request;
+    if (!request.IsOpen() && events.cancel_requested && events.cancel_requested()) {
+        // Asked to stop while it waited: the user learns of the cancel, not of a broken connection.
+        outcome.cancelled = true;
+        outcome.failure = "cancelled";
+        return outcome;
+    }
     if (!request.IsOpen()) {
         const DWORD error = sent.error;
         SetLastError(error);

@@ -26,7 +26,9 @@ struct DownloadEvents {
     // The window's pending messages: before the first read, then before a read when 10 ms have
     // passed since (every block of a slow transfer).
     std::function<void()> pump_messages;
-    std::function<bool()> cancel_requested;  // asked before the first read and after each: true stops
+    // Asked before the first read and after each, and when the request failed: true stops (a
+    // request that failed while a stop was asked for counts as cancelled).
+    std::function<bool()> cancel_requested;
 };
 
 // How long a transfer waits for the server: to connect, and for the answer and each block of

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "online_update.h"
 #include "update_public_key.h"
@@ -78,7 +79,12 @@ private:
 
 }  // namespace
 
-int RunConsoleUpdate(const ConsoleUpdateOptions& options, const std::function<void(const std::string&)>& print) {
+int RunConsoleUpdate(const ConsoleUpdateOptions& options, const std::function<void(const std::string&)>& print_line) {
+    // Each line goes out as it comes, so that a script or a pipe follows the run (and can cancel it).
+    const auto print = [&](const std::string& line) {
+        print_line(line);
+        std::fflush(stdout);
+    };
     ConsoleUpdateHost host(options.answer_yes, print);
     update::TOnlineUpdate client(host);
     if (!options.url.empty()) client.URL = options.url;
