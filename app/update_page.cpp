@@ -100,6 +100,7 @@ void UpdatePage::RBN_QX_Update_CheckUpdateClick() {
     SetWindowTextA(RMO_QX_Update_Info, "");
     EnableButtons(false);
     database_placed_ = false;
+    cancelling_ = false;
     MyUpdate->StartThreadedUpdate();
 }
 
@@ -109,6 +110,7 @@ void UpdatePage::RBN_QX_Update_BackClick() { form_.software.ShowPair(); }
 void UpdatePage::RBN_QX_Update_CancelClick() {
     if (!MyUpdate->Busy()) return;
     MyUpdate->Cancel();
+    cancelling_ = true;
     EnableWindow(RBN_QX_Update_Cancel, FALSE);
     AddLogLine(kCancelling);
 }
@@ -146,7 +148,7 @@ void UpdatePage::MyUpdateBeforeFileDownload(int, const std::string& file_descrip
 }
 
 void UpdatePage::MyUpdateFileProgress(const std::string& file_name, int pos, int size) {
-    if (!PassesLogFilter(file_name)) return;
+    if (!PassesLogFilter(file_name) || cancelling_) return;
     if (SendMessageA(RPB_QX_Update_Step, PBM_GETRANGE, FALSE, 0) != size)
         SendMessageA(RPB_QX_Update_Step, PBM_SETRANGE32, 0, size);
     SendMessageA(RPB_QX_Update_Step, PBM_SETPOS, static_cast<WPARAM>(pos), 0);

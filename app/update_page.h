@@ -51,4 +51,6 @@ private:
     std::unique_ptr<update::WindowUpdateHost> host_;
     std::unique_ptr<update::TOnlineUpdate> MyUpdate;
     bool database_placed_ = false;
+    // Cancel was clicked: the progress of the block under way no longer takes the log's last line.
+    bool cancelling_ = false;
 };

@@ -14,6 +14,9 @@ namespace update {
 namespace {
 
 const char kDownloadQuestion[] = "Download update files ?";
+// A transfer's progress reaches the window's thread at most this often, and always when the file
+// is complete: a hand-over for every 4 KB block would cost more than the block.
+constexpr DWORD kProgressIntervalMs = 50;
 
 bool StaysInTemporaryFolder(const std::string& name) {
     const size_t dot = name.find_last_of('.');
@@ -25,7 +28,15 @@ bool StaysInTemporaryFolder(const std::string& name) {
 
 TOnlineUpdate::Transfer TOnlineUpdate::Download(const std::string& url, const std::string& sha256, int64_t size) {
     DownloadEvents events;
-    events.on_progress = [this](const std::string& path, int pos, int total) { Fire(OnFileProgress, path, pos, total); };
+    bool reported = false;
+    DWORD last_report = 0;
+    events.on_progress = [&](const std::string& path, int pos, int total) {
+        const DWORD now = GetTickCount();
+        if (reported && pos != total && now - last_report < kProgressIntervalMs) return;
+        reported = true;
+        last_report = now;
+        Fire(OnFileProgress, path, pos, total);
+    };
     events.on_downloaded = [this](const std::string& path) { Fire(OnFileDownloaded, path); };
     events.pump_messages = [this] { Host().PumpMessages(); };
     events.cancel_requested = [this] { return cancelled_.load(); };
