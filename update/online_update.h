@@ -77,7 +77,8 @@ public:
     // DER public key that must have signed the control file.
     std::vector<unsigned char> PublicKey;
 
-    // Events, on the window's thread: a threaded run hands each over and waits for it.
+    // Events: on the window's thread during a threaded run (each handed over, the run waiting for
+    // it), on the calling thread during Execute.
     std::function<void(int FileIdx, const std::string& FileDescription, std::string& URL)> OnBeforeFileDownload;
     std::function<void(const std::string& FileName, int Pos, int Size)> OnFileProgress;
     std::function<void(const std::string& FileName)> OnFileDownloaded;
