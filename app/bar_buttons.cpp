@@ -41,9 +41,11 @@ const BarButton kBarButtons[] = {
     {ID_RBN_QX_Leftovers_Back, 'B', false, true, false},  // 返回(B)
     // About, help and submit pages
     {ID_RBN_QX_Other_Back, 'B', true, true, false},  // 返回(B)
-    // Update page: the update asks before it starts; its own run disables both buttons
+    // Update page: the update asks before it starts; its own run disables both buttons and
+    // enables its cancel button
     {ID_RBN_QX_Update_CheckUpdate, 'U', true, false, false},  // 升级更新(U)
     {ID_RBN_QX_Update_Back, 'B', false, true, false},         // 返回(B)
+    {ID_RBN_QX_Update_Cancel, 'C', false, false, false},      // 取消(C)
 };
 
 const BarButton* Find(int id) {

@@ -98,6 +98,7 @@ enum ControlId {
     ID_RMO_QX_Update_Info,
     ID_RBN_QX_Update_CheckUpdate,
     ID_RBN_QX_Update_Back,
+    ID_RBN_QX_Update_Cancel,
 
     // Timer
     ID_Timer_STA_Tip = 1801,

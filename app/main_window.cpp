@@ -340,7 +340,7 @@ LRESULT TForm_Tarnwick_CN::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
                 run_notice_.Show(window_, "正在执行分析或清除操作,请等待操作完成后再关闭本程序.");
                 return 0;
             }
-            // An update run works on this thread with the window's pages and files.
+            // An update run reports to the window's pages and replaces the program's files.
             if (update.UpdateRunning()) {
                 ShowInformation(window_, "正在执行在线升级,请等待升级完成后再关闭本程序.");
                 return 0;

@@ -23,6 +23,8 @@ const char kFirewallQuestion[] =
     "[否]退出此升级操作";
 const char kNothingToUpdate[] = "当前检测并没有发现有可更新模块.";
 const char kUpdated[] = "恭喜您!程序已更新完毕,将会自动重新运行并加载新模块.";
+const char kCancelling[] = "正在取消升级...";
+const char kCancelled[] = "升级已取消: 未下载完的文件已丢弃.";
 
 // The control file and the what's-new text are the client's own downloads: the log shows only
 // the files a user asked for.
@@ -57,6 +59,8 @@ void UpdatePage::Create(HWND middle_host, HWND button_host) {
 
     RBN_QX_Update_Back = CreateBarButton(buttons_, ID_RBN_QX_Update_Back, "返回", 612);
     RBN_QX_Update_CheckUpdate = CreateBarButton(buttons_, ID_RBN_QX_Update_CheckUpdate, "升级更新", 695);
+    RBN_QX_Update_Cancel = CreateBarButton(buttons_, ID_RBN_QX_Update_Cancel, "取消", 529);
+    EnableWindow(RBN_QX_Update_Cancel, FALSE);  // only while a run is under way
 
     host_.reset(new update::WindowUpdateHost(form_.Handle()));
     MyUpdate.reset(new update::TOnlineUpdate(*host_));
@@ -96,14 +100,26 @@ void UpdatePage::RBN_QX_Update_CheckUpdateClick() {
     SetWindowTextA(RMO_QX_Update_Info, "");
     EnableButtons(false);
     database_placed_ = false;
+    cancelling_ = false;
     MyUpdate->StartThreadedUpdate();
 }
 
 void UpdatePage::RBN_QX_Update_BackClick() { form_.software.ShowPair(); }
 
+// The run stops after the block under way, or at its time-out when the server says nothing.
+void UpdatePage::RBN_QX_Update_CancelClick() {
+    if (!MyUpdate->Busy()) return;
+    MyUpdate->Cancel();
+    cancelling_ = true;
+    EnableWindow(RBN_QX_Update_Cancel, FALSE);
+    AddLogLine(kCancelling);
+}
+
+// Enabled: the page at rest; disabled: a run is under way and only cancelling is offered.
 void UpdatePage::EnableButtons(bool enabled) {
     EnableWindow(RBN_QX_Update_CheckUpdate, enabled);
     EnableWindow(RBN_QX_Update_Back, enabled);
+    EnableWindow(RBN_QX_Update_Cancel, !enabled);
 }
 
 // As a memo adds a line: after a line break the line and a break, leaving the caret on the new
@@ -129,24 +145,21 @@ void UpdatePage::ReplaceCaretLine(const std::string& text) {
 void UpdatePage::MyUpdateBeforeFileDownload(int, const std::string& file_description, std::string&) {
     if (!PassesLogFilter(file_description)) return;
     AddLogLine("开始下载:  " + file_description);
-    host_->PumpMessages();
 }
 
 void UpdatePage::MyUpdateFileProgress(const std::string& file_name, int pos, int size) {
-    if (!PassesLogFilter(file_name)) return;
+    if (!PassesLogFilter(file_name) || cancelling_) return;
     if (SendMessageA(RPB_QX_Update_Step, PBM_GETRANGE, FALSE, 0) != size)
         SendMessageA(RPB_QX_Update_Step, PBM_SETRANGE32, 0, size);
     SendMessageA(RPB_QX_Update_Step, PBM_SETPOS, static_cast<WPARAM>(pos), 0);
     char line[160];
     wsprintfA(line, "%s已完成->%d Byte/%d Byte", "正在下载:  ", pos, size);
     ReplaceCaretLine(line);
-    host_->PumpMessages();
 }
 
 void UpdatePage::MyUpdateFileDownloaded(const std::string& file_name) {
     if (!PassesLogFilter(file_name)) return;
     AddLogLine("下载完成:  " + FileNameOf(file_name));
-    host_->PumpMessages();
 }
 
 void UpdatePage::MyUpdateGetFileList(std::vector<std::string>& list) {
@@ -171,6 +184,7 @@ void UpdatePage::MyUpdateFilesFailed(const std::vector<update::FailedFile>& file
 
 void UpdatePage::MyUpdateThreadUpdateDone() {
     EnableButtons(true);
+    if (MyUpdate->LastOutcome().cancelled) AddLogLine(kCancelled);
     // A new database is shown at once; a program update restarts the program instead.
     if (database_placed_ && !form_.Busy()) {
         database_placed_ = false;
@@ -185,6 +199,9 @@ bool UpdatePage::OnClick(int id) {
             return true;
         case ID_RBN_QX_Update_Back:
             RBN_QX_Update_BackClick();
+            return true;
+        case ID_RBN_QX_Update_Cancel:
+            RBN_QX_Update_CancelClick();
             return true;
         default:
             return false;

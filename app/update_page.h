@@ -1,5 +1,6 @@
-// The Update page: the way into an online update, its download log and progress. The page
-// drives the update client MyUpdate and handles its events on the window's thread.
+// The Update page: the way into an online update, its download log and progress, and the way to
+// cancel it. The page drives the update client MyUpdate, whose transfers run on a worker thread,
+// and handles its events on the window's thread.
 #pragma once
 
 #include <memory>
@@ -27,6 +28,7 @@ public:
 private:
     void RBN_QX_Update_CheckUpdateClick();
     void RBN_QX_Update_BackClick();
+    void RBN_QX_Update_CancelClick();
     void MyUpdateBeforeFileDownload(int file_index, const std::string& file_description, std::string& url);
     void MyUpdateFileProgress(const std::string& file_name, int pos, int size);
     void MyUpdateFileDownloaded(const std::string& file_name);
@@ -43,9 +45,12 @@ private:
 
     HWND RBN_QX_Update_CheckUpdate = nullptr;
     HWND RBN_QX_Update_Back = nullptr;
+    HWND RBN_QX_Update_Cancel = nullptr;
     HWND RMO_QX_Update_Info = nullptr;
     HWND RPB_QX_Update_Step = nullptr;
     std::unique_ptr<update::WindowUpdateHost> host_;
     std::unique_ptr<update::TOnlineUpdate> MyUpdate;
     bool database_placed_ = false;
+    // Cancel was clicked: the progress of the block under way no longer takes the log's last line.
+    bool cancelling_ = false;
 };

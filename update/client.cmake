@@ -1,4 +1,5 @@
-# The update client and its window side: the run, the control file's freshness and the serial
+# The update client and its window side: the run (its transfers on a worker thread, what the
+# user sees on the window's thread), the control file's freshness and the serial
 # it remembers, its actions and dialogs, the downloads of the selected files, the database tried
 # before it is placed, and the restart.
 add_library(kestrune_update_client STATIC
@@ -13,9 +14,10 @@ add_library(kestrune_update_client STATIC
   database_check.cpp
   update_dialogs.cpp
   window_update_host.cpp
+  window_thread_host.cpp
 )
 target_include_directories(kestrune_update_client PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(kestrune_update_client
   PUBLIC kestrune_update_rules kestrune_update_local_files kestrune_update_transport kestrune_update_replacement
-         kestrune_package_decoding wininet
+         kestrune_package_decoding kestrune_main_thread_invoker wininet
   PRIVATE shell32 urlmon ole32)

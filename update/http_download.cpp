@@ -23,8 +23,60 @@ constexpr DWORD kBlockSize = 4096;
 // 4 KB block on a local network costs a third of the transfer's time under Wine.
 constexpr DWORD kPumpIntervalMs = 10;
 
+// A socket's time-out as WinInet may hand it on (WSAETIMEDOUT), without winsock2.h.
+constexpr DWORD kSocketTimedOut = 10060;
+
 std::string WithErrorNumber(const std::string& text, DWORD error) {
     return text + " (error " + std::to_string(error) + ")";
+}
+
+// A call that failed once it had waited its whole time-out (less a twentieth for the clock's
+// steps) timed out, whatever error it gives: Wine reports an aborted connection then.
+bool TimedOut(DWORD error, DWORD waited_ms, DWORD limit_ms) {
+    return error == ERROR_INTERNET_TIMEOUT || error == kSocketTimedOut || waited_ms >= limit_ms - limit_ms / 20;
+}
+
+std::string TimeOutText(DWORD waited_ms, DWORD error) {
+    return WithErrorNumber("time-out: the server sent nothing for " + std::to_string(waited_ms / 1000) + " s", error);
+}
+
+// The GET request for url, sent, on a connection of its own whose time-outs are set: Wine takes
+// them from the connection only, not from the session. Empty, with the error, when it failed.
+struct SentRequest {
+    InternetHandle connection, request;
+    DWORD error = 0;
+    DWORD waited_ms = 0;
+};
+
+void SendRequest(HINTERNET session, const std::string& url, const TransferTimeouts& timeouts, SentRequest& sent) {
+    URL_COMPONENTSA parts = {};
+    parts.dwStructSize = sizeof parts;
+    parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;  // pointers into url
+    if (!InternetCrackUrlA(url.c_str(), 0, 0, &parts)) {
+        sent.error = GetLastError();
+        return;
+    }
+    const std::string host(parts.lpszHostName, parts.dwHostNameLength);
+    std::string path = std::string(parts.lpszUrlPath, parts.dwUrlPathLength) +
+                       std::string(parts.lpszExtraInfo ? parts.lpszExtraInfo : "", parts.dwExtraInfoLength);
+    if (path.empty()) path = "/";
+    sent.connection.Reset(
+        InternetConnectA(session, host.c_str(), parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    if (!sent.connection.IsOpen()) {
+        sent.error = GetLastError();
+        return;
+    }
+    SetTransferTimeouts(sent.connection.Get(), timeouts);
+    const char* accept[] = {"*/*", nullptr};
+    const DWORD secure = parts.nScheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0;
+    sent.request.Reset(
+        HttpOpenRequestA(sent.connection.Get(), "GET", path.c_str(), nullptr, nullptr, accept, kRequestFlags | secure, 0));
+    const DWORD start = GetTickCount();
+    if (!sent.request.IsOpen() || !HttpSendRequestA(sent.request.Get(), nullptr, 0, nullptr, 0)) {
+        sent.error = GetLastError();
+        sent.waited_ms = GetTickCount() - start;
+        sent.request.Reset();
+    }
 }
 
 bool QueryNumber(HINTERNET request, DWORD query, DWORD* value) {
@@ -63,7 +115,7 @@ struct Transfer {
 
 // Reads the body block by block into the temporary file, firing the events per block.
 Transfer Receive(HINTERNET request, const std::string& temporary, const std::string& local_path, DWORD announced,
-                 bool hash, const DownloadEvents& events, StatusReporter& status) {
+                 bool hash, DWORD receive_timeout_ms, const DownloadEvents& events, StatusReporter& status) {
     Transfer transfer;
     KernelHandle file(
         CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -84,9 +136,13 @@ Transfer Receive(HINTERNET request, const std::string& temporary, const std::str
             last_pump = GetTickCount();
             pumped = true;
         }
+        const DWORD start = GetTickCount();
         if (!InternetReadFile(request, block, kBlockSize, &read)) {
-            transfer.broke = WithErrorNumber("the transfer broke after " + std::to_string(transfer.bytes) + " bytes",
-                                             GetLastError());
+            const DWORD error = GetLastError(), waited = GetTickCount() - start;
+            transfer.broke = TimedOut(error, waited, receive_timeout_ms)
+                                 ? TimeOutText(waited, error) + " after " + std::to_string(transfer.bytes) + " bytes"
+                                 : WithErrorNumber("the transfer broke after " + std::to_string(transfer.bytes) +
+                                                       " bytes", error);
             break;
         }
         DWORD written = 0;
@@ -124,8 +180,15 @@ std::string Verdict(const Transfer& transfer, bool length_known, DWORD announced
 
 }  // namespace
 
-DownloadOutcome DownloadFile(HINTERNET connection, const std::string& url, const std::string& target_folder,
-                             const DownloadExpectation& expect, const DownloadEvents& events, StatusReporter& status) {
+void SetTransferTimeouts(HINTERNET handle, const TransferTimeouts& timeouts) {
+    DWORD connect = timeouts.connect_ms, receive = timeouts.receive_ms;
+    InternetSetOptionA(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof connect);
+    InternetSetOptionA(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof receive);
+}
+
+DownloadOutcome DownloadFile(HINTERNET session, const std::string& url, const std::string& target_folder,
+                             const DownloadExpectation& expect, const DownloadEvents& events, StatusReporter& status,
+                             const TransferTimeouts& timeouts) {
     DownloadOutcome outcome;
     status.Report(915, url, 3, 0);
     const std::string name = LocalFileNameFromUrl(url);
@@ -135,12 +198,23 @@ DownloadOutcome DownloadFile(HINTERNET connection, const std::string& url, const
         return outcome;
     }
 
-    InternetHandle request(InternetOpenUrlA(connection, url.c_str(), nullptr, 0, kRequestFlags, 0));
+    SentRequest sent;
+    SendRequest(session, url, timeouts, sent);
+    InternetHandle& request = sent.request;
+    if (!request.IsOpen() && events.cancel_requested && events.cancel_requested()) {
+        // Asked to stop while it waited: the user learns of the cancel, not of a broken connection.
+        outcome.cancelled = true;
+        outcome.failure = "cancelled";
+        return outcome;
+    }
     if (!request.IsOpen()) {
-        const DWORD error = GetLastError();
+        const DWORD error = sent.error;
+        SetLastError(error);
         status.ReportSystemError();
         status.Report(917, url, 2, 1);
-        outcome.failure = WithErrorNumber("cannot reach " + url + ": " + InternetErrorText(error), error);
+        outcome.failure = TimedOut(error, sent.waited_ms, std::min(timeouts.connect_ms, timeouts.receive_ms))
+                              ? TimeOutText(sent.waited_ms, error) + " (" + url + ")"
+                              : WithErrorNumber("cannot reach " + url + ": " + InternetErrorText(error), error);
         return outcome;
     }
     DWORD http_status = 0;
@@ -165,8 +239,9 @@ DownloadOutcome DownloadFile(HINTERNET connection, const std::string& url, const
     DWORD announced = 0;
     const bool length_known = QueryNumber(request.Get(), HTTP_QUERY_CONTENT_LENGTH, &announced);
     const Transfer transfer = Receive(request.Get(), temporary, outcome.local_path, length_known ? announced : 0,
-                                      !expect.sha256_hex.empty(), events, status);
+                                      !expect.sha256_hex.empty(), timeouts.receive_ms, events, status);
     request.Reset();
+    sent.connection.Reset();
     outcome.cancelled = transfer.cancelled;
     outcome.failure = Verdict(transfer, length_known, announced, expect);
     guard.Release();

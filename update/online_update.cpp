@@ -71,7 +71,7 @@ void TOnlineUpdate::Status(int number, const std::string& argument, int status_c
 
 void TOnlineUpdate::StopRun(const std::string& reason) {
     outcome_.stopped = reason;
-    if (OnRunStopped) OnRunStopped(reason);
+    Fire(OnRunStopped, reason);
 }
 
 std::string TOnlineUpdate::Expand(const std::string& value) const {
@@ -79,8 +79,31 @@ std::string TOnlineUpdate::Expand(const std::string& value) const {
 }
 
 UpdateOutcome TOnlineUpdate::Execute() {
-    Run();
+    cancelled_ = false;
+    RunReportingFailure();
     return outcome_;
+}
+
+void TOnlineUpdate::RunReportingFailure() {
+    try {
+        Run();
+    } catch (const std::exception& error) {
+        ReportFailure(error.what());
+    } catch (...) {
+        ReportFailure("unexpected error");
+    }
+}
+
+void TOnlineUpdate::ReportFailure(const std::string& failure) {
+    app_update_ = false;
+    const std::string reason = "升级因错误而停止: " + failure;
+    outcome_.stopped = reason;
+    // The report itself may fail (a log that cannot be written): the outcome says it all the same.
+    try {
+        Disconnect();
+        StopRun(reason);
+    } catch (...) {
+    }
 }
 
 void TOnlineUpdate::ReportStartOfRun() {
@@ -92,7 +115,6 @@ void TOnlineUpdate::ReportStartOfRun() {
 }
 
 void TOnlineUpdate::Run() {
-    cancelled_ = false;
     outcome_ = UpdateOutcome();
     files_.clear();
     SetLogFileName(LogFileName);
@@ -100,6 +122,7 @@ void TOnlineUpdate::Run() {
     status_.error_boxes = host_.ShowsErrorBoxes();
     status_.owner = host_.OwnerWindow();
     status_.on_status = OnStatus;
+    status_.on_window_thread = [this](const std::function<void()>& work) { OnWindowThread(work); };
     if (busy_) SetCurrentDirectoryA(ProgramFolder().c_str());
     ReportStartOfRun();
     component_downloaded_ = false;
@@ -117,12 +140,12 @@ void TOnlineUpdate::Run() {
         StopRun(error.what());
     }
     Disconnect();
+    outcome_.cancelled = cancelled_;
     if (selection && !cancelled_ && !outcome_.declined) {
-        if (outcome_.failed.empty()) {
-            if (OnSuccess) OnSuccess();
-        } else if (OnFilesFailed) {
-            OnFilesFailed(outcome_.failed);
-        }
+        if (outcome_.failed.empty())
+            Fire(OnSuccess);
+        else
+            Fire(OnFilesFailed, outcome_.failed);
     }
     if (RestartCondition() && !busy_) Restart();
 }
@@ -152,14 +175,14 @@ bool TOnlineUpdate::CheckAndDownload() {
     if (!ReplaceComponents) SetComponentsAside();
     std::vector<std::string> list;
     for (const TFileDescription& entry : files_) list.push_back(entry.Description);
-    if (OnGetFileList) OnGetFileList(list);
+    Fire(OnGetFileList, list);
     // An entry whose line the host emptied is not fetched.
     TFileList kept;
     for (size_t i = 0; i < files_.size() && i < list.size(); ++i)
         if (!list[i].empty()) kept.push_back(files_[i]);
     files_ = kept;
     for (const TFileDescription& entry : files_) outcome_.selected.push_back(entry.Description);
-    if (files_.empty()) return false;
+    if (files_.empty() || cancelled_) return false;
     DownloadSelected();
     Finish();
     return true;
@@ -168,7 +191,7 @@ bool TOnlineUpdate::CheckAndDownload() {
 int TOnlineUpdate::Connect() {
     internet_ = nullptr;
     Status(918, "", 3);
-    if (URL.find("127.0.0.1") == std::string::npos && !MachineIsOnline()) {
+    if (!MachineIsOnline()) {
         outcome_.stopped = "the machine is offline";
         return 1;
     }
@@ -178,12 +201,12 @@ int TOnlineUpdate::Connect() {
         Status(922, "", 1);
         return 2;
     }
+    SetTransferTimeouts(internet_, TransferTimeouts());
     connected_ = true;
     return 0;
 }
 
 int TOnlineUpdate::GetControlFile() {
-    cancelled_ = false;
     const std::string url = Expand(URL);
     // Only the web: a switch or a file must not turn the update into a local or FTP copy.
     if (!IsWebUrl(url)) {
@@ -235,7 +258,7 @@ void TOnlineUpdate::Finish() {
     if (cancelled_) return;
     if (!control_.String("action", "updateURL").empty()) Status(941, "", 3);
     const std::string run_after = Expand(control_.String("action", "runafter"));
-    if (!run_after.empty()) host_.StartCommand(run_after);
+    if (!run_after.empty()) Host().StartCommand(run_after);
     Status(948, "", 3);
 }
 

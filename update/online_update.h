@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +52,7 @@ struct UpdateOutcome {
     std::vector<FailedFile> failed;
     std::vector<std::string> components_left;  // components the console leaves to the window
     std::string stopped;                // why the run ended before its work, when it did
+    bool cancelled = false;             // Cancel was asked for: what was not finished was dropped
     bool AllPlaced() const { return !selected.empty() && failed.empty() && !declined; }
     bool ControlFileTrusted() const { return control_file == ControlFileStatus::kTrusted; }
 };
@@ -75,7 +77,8 @@ public:
     // DER public key that must have signed the control file.
     std::vector<unsigned char> PublicKey;
 
-    // Events, on the thread that runs the update (the window's).
+    // Events: on the window's thread during a threaded run (each handed over, the run waiting for
+    // it), on the calling thread during Execute.
     std::function<void(int FileIdx, const std::string& FileDescription, std::string& URL)> OnBeforeFileDownload;
     std::function<void(const std::string& FileName, int Pos, int Size)> OnFileProgress;
     std::function<void(const std::string& FileName)> OnFileDownloaded;
@@ -92,11 +95,17 @@ public:
     // Instead of ending the process after qvsetup.exe was started.
     std::function<void()> OnAppDoClose;
 
-    // Starts a run whose steps execute on the calling (window) thread through a worker thread
-    // that waits for them; returns at once. The caller must not start a second one while Busy.
+    // Starts a run on a worker thread and returns at once: the transfers run there, the events,
+    // boxes and dialogs on the calling (window) thread, which must keep its message loop going;
+    // the end comes as OnThreadUpdateDone on it. Nothing is started while Busy.
     void StartThreadedUpdate();
-    // A run on the calling thread, to its end.
+    // A run on the calling thread, to its end. An error that stops it is reported as a stopped
+    // run, never thrown.
     UpdateOutcome Execute();
+    // Asks the run to stop, from any thread (the window's cancel button, a console's Ctrl+C):
+    // the transfer under way stops after its next block, or at its time-out when the server
+    // says nothing; a file not wholly fetched is dropped and nothing further is done.
+    void Cancel() { cancelled_ = true; }
     bool Busy() const { return busy_; }
     const UpdateOutcome& LastOutcome() const { return outcome_; }
 
@@ -111,7 +120,18 @@ private:
     };
 
     void Run();
+    // Run, with any error that escapes it reported as a stopped run.
+    void RunReportingFailure();
+    void ReportFailure(const std::string& failure);
     void ThreadDone();
+    // The host as the run's thread meets it, and work on the window's thread: through the run
+    // thread's invoker during a threaded run, directly otherwise.
+    UpdateHost& Host();
+    void OnWindowThread(const std::function<void()>& work);
+    template <typename Event, typename... Arguments>
+    void Fire(const Event& event, Arguments&&... arguments) {
+        if (event) OnWindowThread([&] { event(arguments...); });
+    }
     void ReportStartOfRun();
     int Connect();
     int GetControlFile();
@@ -139,7 +159,7 @@ private:
     UpdateHost& host_;
     StatusReporter status_;
     bool busy_ = false;
-    bool cancelled_ = false;
+    std::atomic<bool> cancelled_{false};
     bool connected_ = false;
     HINTERNET internet_ = nullptr;
     std::string control_path_, signature_path_;

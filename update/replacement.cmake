@@ -6,10 +6,16 @@ target_link_libraries(kestrune_update_replacement PUBLIC kestrune_update_rules k
 
 # A GUI-subsystem program without a window, linked statically like every program of the project:
 # it runs alone from the temporary folder. Stripped, since every copy of the program carries it.
-add_executable(qvsetup WIN32 qvsetup/main.cpp qvsetup/component_swap.cpp qvsetup/replacement_log.cpp)
-target_include_directories(qvsetup PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/qvsetup)
-target_link_libraries(qvsetup PRIVATE kestrune_update_replacement shell32)
-target_link_options(qvsetup PRIVATE -s)
+# kestrune_add_qvsetup(TARGET) makes one; the tests make their own with a shorter wait.
+function(kestrune_add_qvsetup target)
+  set(source ${KESTRUNE_UPDATE_SOURCE}/qvsetup)
+  add_executable(${target} WIN32 ${source}/main.cpp ${source}/component_swap.cpp ${source}/replacement_log.cpp)
+  target_include_directories(${target} PRIVATE ${source})
+  target_link_libraries(${target} PRIVATE kestrune_update_replacement shell32)
+  target_link_options(${target} PRIVATE -s)
+endfunction()
+set(KESTRUNE_UPDATE_SOURCE ${CMAKE_CURRENT_SOURCE_DIR} CACHE INTERNAL "")
+kestrune_add_qvsetup(qvsetup)
 
 # qvsetup.ex_, compressed by mscompress with the name's last character set in its header.
 find_program(KESTRUNE_MSCOMPRESS mscompress NO_CMAKE_FIND_ROOT_PATH)

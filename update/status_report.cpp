@@ -83,7 +83,14 @@ void StatusReporter::Report(int number, const std::string& argument, int status_
         AppendLogLine(FormatLogLine(time, LocaleSeparator(LOCALE_SDATE, '/'), LocaleSeparator(LOCALE_STIME, ':'),
                                     number, text, status_code, error_code));
     }
-    if (on_status) on_status(text, status_code, error_code);
+    if (on_status) OnWindowThread([&] { on_status(text, status_code, error_code); });
+}
+
+void StatusReporter::OnWindowThread(const std::function<void()>& work) {
+    if (on_window_thread)
+        on_window_thread(work);
+    else
+        work();
 }
 
 void StatusReporter::ReportSystemError() {
@@ -92,7 +99,7 @@ void StatusReporter::ReportSystemError() {
     const std::string text = InternetErrorText(error);
     if (text.empty()) return;
     Report(kSystemError, text, 1, static_cast<int>(error));
-    if (error_boxes) MessageBoxA(owner, text.c_str(), "Kestrune", MB_OK | MB_ICONERROR);
+    if (error_boxes) OnWindowThread([&] { MessageBoxA(owner, text.c_str(), "Kestrune", MB_OK | MB_ICONERROR); });
 }
 
 StatusSink StatusReporter::Sink() {

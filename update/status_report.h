@@ -28,6 +28,9 @@ public:
     bool error_boxes = true;  // system errors in a message box
     HWND owner = nullptr;     // of that box
     std::function<void(const std::string& text, int status_code, int error_code)> on_status;
+    // Where the user's side runs (the status handler, the error box) when reports come from a
+    // worker: the window's thread. Unset, it runs on the reporting thread.
+    std::function<void(const std::function<void()>& work)> on_window_thread;
 
     // Throws std::runtime_error when logging is on and the log cannot be written.
     void Report(int number, const std::string& argument, int status_code, int error_code);
@@ -39,6 +42,9 @@ public:
     // std::runtime_error when it cannot be written.
     void AppendLogLine(const std::string& text);
     StatusSink Sink();
+
+private:
+    void OnWindowThread(const std::function<void()>& work);
 };
 
 }  // namespace update

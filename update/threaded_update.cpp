@@ -1,21 +1,24 @@
-// A threaded run: the worker thread only hands the run to the window's thread and waits for it,
-// so every step, event and dialog runs there; the end is reported back on that thread too.
+// A threaded run: the worker thread runs the update, so that a slow or silent server never holds
+// up the window; what the user sees (events, boxes, dialogs) is handed to the window's thread
+// through the invoker, and the end is reported there once the worker has ended.
+#include "main_thread_invoker.h"
 #include "online_update.h"
 #include "update_folders.h"
+#include "window_thread_host.h"
 
 namespace update {
 
 namespace {
 
 constexpr char kWindowClass[] = "KestruneUpdateRun";
-constexpr UINT kRunMessage = WM_APP + 0x61;
 constexpr UINT kDoneMessage = WM_APP + 0x62;
 
 }  // namespace
 
+// Made and ended on the window's thread.
 class TOnlineUpdate::RunThread {
 public:
-    explicit RunThread(TOnlineUpdate& client) : client_(client) {
+    explicit RunThread(TOnlineUpdate& client) : client_(client), host_(client.host_, invoker_) {
         WNDCLASSA window_class = {};
         window_class.lpfnWndProc = WindowProc;
         window_class.hInstance = GetModuleHandleA(nullptr);
@@ -25,9 +28,15 @@ public:
                                   window_class.hInstance, nullptr);
         SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
+    // A run still under way is asked to stop; the hand-overs it sends meanwhile are answered
+    // here, since the worker waits for each.
     ~RunThread() {
         if (thread_) {
-            WaitForSingleObject(thread_, INFINITE);
+            client_.Cancel();
+            while (MsgWaitForMultipleObjects(1, &thread_, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+                MSG message;
+                PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            }
             CloseHandle(thread_);
         }
         if (window_) DestroyWindow(window_);
@@ -40,35 +49,28 @@ public:
         thread_ = CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
         return thread_ != nullptr;
     }
+    UpdateHost& Host() { return host_; }
+    void Invoke(const std::function<void()>& work) { invoker_.Invoke(work); }
 
 private:
     static DWORD WINAPI ThreadMain(void* parameter) {
         auto* self = static_cast<RunThread*>(parameter);
-        SendMessageA(self->window_, kRunMessage, 0, 0);
+        self->client_.RunReportingFailure();
         PostMessageA(self->window_, kDoneMessage, 0, 0);
         return 0;
     }
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         auto* self = reinterpret_cast<RunThread*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-        if (!self || (message != kRunMessage && message != kDoneMessage))
-            return DefWindowProcA(window, message, wparam, lparam);
-        if (message == kRunMessage) {
-            try {
-                self->client_.Run();
-            } catch (const std::exception& error) {
-                self->client_.StopRun(error.what());
-            } catch (...) {
-                self->client_.StopRun("unexpected error");
-            }
-            return 0;
-        }
-        WaitForSingleObject(self->thread_, INFINITE);
+        if (!self || message != kDoneMessage) return DefWindowProcA(window, message, wparam, lparam);
+        WaitForSingleObject(self->thread_, INFINITE);  // it posted this as its last act
         self->client_.ThreadDone();  // may end the program; touches nothing of this object after
         return 0;
     }
 
     TOnlineUpdate& client_;
+    MainThreadInvoker invoker_;
+    WindowThreadHost host_;
     HWND window_ = nullptr;
     HANDLE thread_ = nullptr;
 };
@@ -81,27 +83,43 @@ TOnlineUpdate::~TOnlineUpdate() {
     Disconnect();
 }
 
+UpdateHost& TOnlineUpdate::Host() { return thread_ ? thread_->Host() : host_; }
+
+void TOnlineUpdate::OnWindowThread(const std::function<void()>& work) {
+    if (thread_)
+        thread_->Invoke(work);
+    else
+        work();
+}
+
 void TOnlineUpdate::StartThreadedUpdate() {
     if (busy_) return;
     thread_.reset();  // the previous run's thread has ended
+    cancelled_ = false;
     busy_ = true;
     thread_.reset(new RunThread(*this));
     if (!thread_->Start()) {
         // No thread: the run happens here, and its end is reported all the same.
-        busy_ = false;
         thread_.reset();
-        Run();
-        if (OnThreadUpdateDone) OnThreadUpdateDone();
+        RunReportingFailure();
+        ThreadDone();
     }
 }
 
+// On the window's thread. An error here is the run's too: reported, never thrown at the window.
 void TOnlineUpdate::ThreadDone() {
-    if (OnThreadUpdateDone) OnThreadUpdateDone();
     busy_ = false;
-    Status(960, "", 0);
-    if (RestartCondition()) {
-        Status(961, "", 0);
-        Restart();
+    try {
+        if (OnThreadUpdateDone) OnThreadUpdateDone();
+        Status(960, "", 0);
+        if (RestartCondition()) {
+            Status(961, "", 0);
+            Restart();
+        }
+    } catch (const std::exception& error) {
+        ReportFailure(error.what());
+    } catch (...) {
+        ReportFailure("unexpected error");
     }
 }
 

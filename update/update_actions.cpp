@@ -31,24 +31,24 @@ int TOnlineUpdate::ProcessActions() {
     const std::string message = MessageText(control_.String("action", "msg"));
     if (!message.empty()) {
         Status(934, "", 3);
-        host_.ShowMessage(message);
+        Host().ShowMessage(message);
     }
     const std::string html_dialog = Expand(control_.String("action", "htmldlg"));
     if (!html_dialog.empty()) {
         Status(935, "", 7);
-        host_.ShowHtmlDialog(html_dialog);
+        Host().ShowHtmlDialog(html_dialog);
     }
     const std::string run_before = Expand(control_.String("action", "runbefore"));
-    if (!run_before.empty()) host_.StartCommand(run_before);
+    if (!run_before.empty()) Host().StartCommand(run_before);
     const std::string show_url = Expand(control_.String("action", "showURL"));
     if (!show_url.empty()) {
         Status(942, "", 3);
-        host_.OpenUrl(show_url);
+        Host().OpenUrl(show_url);
     }
     const std::string query = MessageText(control_.String("action", "query"));
     if (!query.empty()) {
         Status(936, "", 3);
-        if (!host_.Ask(query)) {
+        if (!Host().Ask(query)) {
             app_update_ = false;
             outcome_.declined = true;
             return -1;
@@ -72,12 +72,12 @@ bool TOnlineUpdate::WhatsNewAndLicence() {
     const std::string whats_new_url = control_.String("whatsnew", "file");
     if (!whats_new_url.empty()) {
         std::string url = whats_new_url;
-        if (OnBeforeFileDownload) OnBeforeFileDownload(0, whats_new_url, url);
+        Fire(OnBeforeFileDownload, 0, whats_new_url, url);
         Status(937, "", 12);
         WhatsNewText whats_new{control_.String("whatsnew", "caption", "What's new"),
                                control_.String("whatsnew", "okbtn", "Ok"),
                                control_.String("whatsnew", "cancelbtn", "Cancel"), FetchText(url)};
-        if (!whats_new.text.empty() && !host_.ShowWhatsNew(whats_new)) {
+        if (!whats_new.text.empty() && !Host().ShowWhatsNew(whats_new)) {
             Status(938, "", 14);
             accepted = false;
         }
@@ -89,7 +89,7 @@ bool TOnlineUpdate::WhatsNewAndLicence() {
         LicenceText licence{control_.String("eula", "caption"), control_.String("eula", "okbtn", "Ok"),
                             control_.String("eula", "accept", "I accept"),
                             control_.String("eula", "notaccept", "I do not accept"), FetchText(licence_url)};
-        if (accepted && !licence.text.empty() && !host_.ShowLicence(licence)) accepted = false;
+        if (accepted && !licence.text.empty() && !Host().ShowLicence(licence)) accepted = false;
     }
     return accepted;
 }

@@ -14,6 +14,9 @@ namespace update {
 namespace {
 
 const char kDownloadQuestion[] = "Download update files ?";
+// A transfer's progress reaches the window's thread at most this often, and always when the file
+// is complete: a hand-over for every 4 KB block would cost more than the block.
+constexpr DWORD kProgressIntervalMs = 50;
 
 bool StaysInTemporaryFolder(const std::string& name) {
     const size_t dot = name.find_last_of('.');
@@ -25,14 +28,18 @@ bool StaysInTemporaryFolder(const std::string& name) {
 
 TOnlineUpdate::Transfer TOnlineUpdate::Download(const std::string& url, const std::string& sha256, int64_t size) {
     DownloadEvents events;
-    events.on_progress = [this](const std::string& path, int pos, int total) {
-        if (OnFileProgress) OnFileProgress(path, pos, total);
+    bool reported = false;
+    DWORD last_report = 0;
+    events.on_progress = [&](const std::string& path, int pos, int total) {
+        const DWORD now = GetTickCount();
+        if (reported && pos != total && now - last_report < kProgressIntervalMs) return;
+        reported = true;
+        last_report = now;
+        Fire(OnFileProgress, path, pos, total);
     };
-    events.on_downloaded = [this](const std::string& path) {
-        if (OnFileDownloaded) OnFileDownloaded(path);
-    };
-    events.pump_messages = [this] { host_.PumpMessages(); };
-    events.cancel_requested = [this] { return cancelled_; };
+    events.on_downloaded = [this](const std::string& path) { Fire(OnFileDownloaded, path); };
+    events.pump_messages = [this] { Host().PumpMessages(); };
+    events.cancel_requested = [this] { return cancelled_.load(); };
     DownloadExpectation expect;
     expect.sha256_hex = sha256;
     expect.size = size;
@@ -68,13 +75,14 @@ void TOnlineUpdate::DownloadSelected() {
     for (size_t index = 0; index < files_.size(); ++index) {
         const TFileDescription& entry = files_[index];
         // One question before the first file; after it the mode is silent.
-        if (index == 0 && UpdateUpdate == ouuPromptOnce && !host_.Ask(kDownloadQuestion)) {
+        if (cancelled_) return;
+        if (index == 0 && UpdateUpdate == ouuPromptOnce && !Host().Ask(kDownloadQuestion)) {
             outcome_.declined = true;
             return;
         }
         std::string url = entry.URL;
         const std::string name = LocalFileNameFromUrl(url);
-        if (OnBeforeFileDownload) OnBeforeFileDownload(static_cast<int>(index + 1), entry.Description, url);
+        Fire(OnBeforeFileDownload, static_cast<int>(index + 1), entry.Description, url);
         if (!entry.TargetDir.empty() && !DirectoryExists(entry.TargetDir)) CreateDirectories(entry.TargetDir);
         // Every file is checked against the signed control file before it goes anywhere.
         if (entry.Sha256.empty()) {
@@ -120,7 +128,7 @@ void TOnlineUpdate::PutInTargetFolder(const TFileDescription& entry, const std::
         return;
     }
     outcome_.placed.push_back(target);
-    if (database && OnDatabasePlaced) OnDatabasePlaced(target);
+    if (database) Fire(OnDatabasePlaced, target);
 }
 
 }  // namespace update

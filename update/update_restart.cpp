@@ -16,7 +16,7 @@ const char kRestartQuestion[] = "Shutdown application to update executable files
 
 void TOnlineUpdate::Restart() {
     Status(959, CurrentFolder(), 0);
-    if (!silent_restart_ && !host_.Ask(kRestartQuestion)) return;
+    if (!silent_restart_ && !Host().Ask(kRestartQuestion)) return;
     try {
         const std::string program = UnpackReplacementProgram(GetModuleHandleA(nullptr), TemporaryFolder());
         WriteRestartSettings(LogFileName);

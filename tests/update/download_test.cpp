@@ -48,7 +48,7 @@ struct Run {
 };
 
 Run Download(const std::string& url, const std::string& folder, const DownloadExpectation& expect = {},
-             int cancel_after_progress = -1) {
+             int cancel_after_progress = -1, const update::TransferTimeouts& timeouts = {}) {
     update::InternetHandle session = OpenTestSession();
     StatusRecorder recorder;
     Run run;
@@ -61,7 +61,7 @@ Run Download(const std::string& url, const std::string& folder, const DownloadEx
     events.pump_messages = [&] { ++run.pumps; };
     if (cancel_after_progress >= 0)
         events.cancel_requested = [&] { return static_cast<int>(run.progress.size()) >= cancel_after_progress; };
-    run.outcome = DownloadFile(session.Get(), url, folder, expect, events, recorder.reporter);
+    run.outcome = DownloadFile(session.Get(), url, folder, expect, events, recorder.reporter, timeouts);
     run.statuses = recorder.statuses;
     return run;
 }
@@ -164,6 +164,38 @@ TEST(DownloadCancelledKeepsTheOldFile) {
         std::vector<ReportedStatus> statuses = {{"Download : " + url, 3, 0}};
         statuses.insert(statuses.end(), row.statuses.begin(), row.statuses.end());
         CheckStatuses(run.statuses, statuses);
+    }
+}
+
+// A server that accepts and then says nothing, before its answer or in the middle of the body:
+// the transfer ends at its receive time-out, says so, and the old file stays.
+TEST(DownloadFromSilentServerEndsAtTheTimeOut) {
+    Body();
+    update::TransferTimeouts timeouts;
+    timeouts.receive_ms = 2000;
+    const struct {
+        const char* name;
+        const char* path;
+        bool answered;  // the headers came: no system error, the blocks before the silence counted
+    } cases[] = {
+        {"no answer at all", "stall/body.bin", false},
+        {"silent after 5000 bytes", "hang/5000/body.bin", true},
+    };
+    for (const auto& row : cases) {
+        CONTEXT(row.name);
+        ScratchTemporaryFolder scratch;
+        WriteFile(scratch / "body.bin", kOldContents);
+        const std::string url = ServerUrl(row.path);
+        const Run run = Download(url, scratch.Folder(), {}, -1, timeouts);
+
+        CHECK(!run.outcome.placed && !run.outcome.cancelled);
+        CONTEXT("failure: " + run.outcome.failure);
+        CHECK_EQ(run.outcome.failure.rfind("time-out: the server sent nothing for 2 s", 0), size_t(0));
+        CHECK_EQ(run.outcome.failure.find("after 4096 bytes") != std::string::npos, row.answered);
+        CheckTargetAndLeftovers(run, scratch, Body());
+        CHECK_EQ(run.statuses.size(), size_t(row.answered ? 1 : 3));
+        if (!row.answered && run.statuses.size() == 3)
+            CHECK(run.statuses[2] == (ReportedStatus{"File not found : " + url, 2, 1}));
     }
 }
 

@@ -8,6 +8,8 @@ The first part of the path chooses the behaviour (the query is ignored):
   /empty/FILE         200 with an empty body and Content-Length 0
   /cut/N/FILE         announces the whole length, sends N bytes and closes
   /slow/MS/FILE       the file in 4,096-byte blocks with MS milliseconds between them
+  /stall/FILE         reads the request and answers nothing, the connection left open
+  /hang/N/FILE        announces the whole length, sends N bytes, then nothing more
 
 A file that is not in FOLDER gives 404, a malformed N or MS 400.
 
@@ -23,6 +25,8 @@ import urllib.parse
 
 SLOW_BLOCK = 4096
 BLOCK = 65536
+# How long a silent answer stays silent: longer than any client waits.
+SILENCE = 3600
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -46,6 +50,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_file(rest[1:], limit=int(rest[0]), announce_whole=True)
             elif mode == "slow":
                 self.send_file(rest[1:], pause=int(rest[0]) / 1000.0)
+            elif mode == "stall":
+                time.sleep(SILENCE)
+                self.close_connection = True
+            elif mode == "hang":
+                self.send_file(rest[1:], limit=int(rest[0]), announce_whole=True, silent_after=True)
             else:
                 self.send_file(parts)
         except (IndexError, ValueError):
@@ -65,9 +74,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = os.path.realpath(os.path.join(root, *parts)) if parts else root
         return path if path.startswith(root + os.sep) and os.path.isfile(path) else None
 
-    def send_file(self, parts, announce=True, limit=None, announce_whole=False, pause=0.0):
+    def send_file(self, parts, announce=True, limit=None, announce_whole=False, pause=0.0, silent_after=False):
         """Sends the file, or its first limit bytes; Content-Length is what is sent, the whole
-        file (announce_whole) or absent (announce=False, the end of the connection ends it)."""
+        file (announce_whole) or absent (announce=False, the end of the connection ends it).
+        silent_after keeps the connection open without a word after the bytes sent."""
         path = self.local_file(parts)
         if path is None:
             self.send_text(404, b"not found")
@@ -94,6 +104,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.flush()
                     time.sleep(pause)
         self.wfile.flush()
+        if silent_after:
+            time.sleep(SILENCE)
 
 
 class Server(http.server.ThreadingHTTPServer):

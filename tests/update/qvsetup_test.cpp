@@ -71,12 +71,18 @@ DWORD EndedProgramId() {
 }
 
 // C:\kestrune replacement-PID\ with the installed program (the probe and data.bin) in "My Program",
-// the downloaded components in "new files\download" and qvsetup.exe unpacked into "temp folder".
+// the downloaded components in "new files\download" and qvsetup.exe unpacked into "temp folder"
+// (or the tests' own build of it, when named, copied there).
 class Installation {
 public:
-    Installation() : root_("C:\\", "kestrune replacement") {
+    explicit Installation(const std::string& qvsetup_build = "") : root_("C:\\", "kestrune replacement") {
         root_.MakeFolders({"My Program", "new files\\download", "temp folder"});
-        qvsetup_ = update::UnpackReplacementProgram(GetModuleHandleA(nullptr), root_ / "temp folder\\");
+        if (qvsetup_build.empty()) {
+            qvsetup_ = update::UnpackReplacementProgram(GetModuleHandleA(nullptr), root_ / "temp folder\\");
+        } else {
+            qvsetup_ = root_ / "temp folder\\qvsetup.exe";
+            CHECK(CopyFileA((ThisProgramFolder() + qvsetup_build).c_str(), qvsetup_.c_str(), TRUE));
+        }
         WriteFile(Installed(kProgramName), OldProgram());
         WriteFile(Installed("data.bin"), "old data");
         WriteFile(Downloaded(kProgramName), NewProgram());
@@ -97,10 +103,13 @@ public:
         return update::BuildReplacementParameters(process_id, logging, root_ / "My Program", kProgramName,
                                                   kProgramParameters, root_ / "new files\\download\\", components);
     }
+    void Start(const std::string& parameters, StartedProcess& process) const {
+        ::Start("\"" + qvsetup_ + "\" " + parameters, process);
+    }
     // Runs qvsetup.exe to its end; its exit code.
     DWORD Run(const std::string& parameters) const {
         StartedProcess process;
-        Start("\"" + qvsetup_ + "\" " + parameters, process);
+        Start(parameters, process);
         CHECK(WaitForSingleObject(process.handle.Get(), kProcessTimeoutMs) == WAIT_OBJECT_0);
         DWORD code = 0;
         GetExitCodeProcess(process.handle.Get(), &code);
@@ -232,18 +241,38 @@ TEST(without_the_log_flag_nothing_is_written) {
     installation.CheckProgramRestarted();
 }
 
-// KESTRUNE_QVSETUP_WAIT_MS shortens qvsetup.exe's wait from a minute to half a second.
+// The tests' build of qvsetup.exe waits half a second instead of a minute.
 TEST(a_program_that_does_not_end_is_left_running_untouched_and_the_time_out_is_logged) {
-    const Installation installation;
+    const Installation installation("qvsetup_short_wait.exe");
     const ReplacementLogFile log("replacement test.LOG");
     EndingProgram program;
-    SetEnvironmentVariableA("KESTRUNE_QVSETUP_WAIT_MS", "500");
     const DWORD code = installation.Run(installation.Parameters(program.Id(), true, "kestrune_restart_probe.exe data.bin"));
-    SetEnvironmentVariableA("KESTRUNE_QVSETUP_WAIT_MS", nullptr);
     CHECK_EQ(code, 3ul);
     CHECK(Contains(log.Text(), "qvsetup: process " + std::to_string(program.Id()) +
                                    " did not end within 500 ms; nothing was replaced\r\n"));
     installation.CheckInstalled(OldProgram(), "old data");
     CHECK_EQ(installation.Restart(2000), "");  // no second copy of a program that still runs
     CHECK(!program.HasEnded());
+}
+
+// What ships takes its wait from nothing in its environment: with a variable asking for half a
+// second it is still waiting seconds later, and replaces the program once that has ended.
+TEST(the_shipped_program_waits_its_full_time_whatever_the_environment_says) {
+    const Installation installation;
+    const ReplacementLogFile log("replacement test.LOG");
+    EndingProgram program;
+    SetEnvironmentVariableA("KESTRUNE_QVSETUP_WAIT_MS", "500");
+    StartedProcess qvsetup;
+    installation.Start(installation.Parameters(program.Id(), true, "kestrune_restart_probe.exe data.bin"), qvsetup);
+    SetEnvironmentVariableA("KESTRUNE_QVSETUP_WAIT_MS", nullptr);
+    CHECK(WaitUntilTrue([&] { return Contains(log.Text(), "qvsetup: started with "); }, kProcessTimeoutMs));
+    CHECK(WaitForSingleObject(qvsetup.handle.Get(), 3000) == WAIT_TIMEOUT);
+    program.End();
+    CHECK(WaitForSingleObject(qvsetup.handle.Get(), kProcessTimeoutMs) == WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(qvsetup.handle.Get(), &code);
+    CHECK_EQ(code, 0ul);
+    CHECK(!Contains(log.Text(), "did not end within"));
+    installation.CheckInstalled(NewProgram(), "new data");
+    installation.CheckProgramRestarted();
 }

@@ -10,4 +10,7 @@ kestrune_test(test_update_replacement
 )
 target_link_libraries(test_update_replacement PRIVATE
   kestrune_update_replacement kestrune_replacement_resource kestrune_windows_fixtures kestrune_database_fixtures)
-add_dependencies(test_update_replacement qvsetup kestrune_sleeper kestrune_restart_probe)
+# qvsetup.exe built for the tests with a wait of half a second, beside the test program.
+kestrune_add_qvsetup(qvsetup_short_wait)
+target_compile_definitions(qvsetup_short_wait PRIVATE KESTRUNE_QVSETUP_WAIT_MS=500)
+add_dependencies(test_update_replacement qvsetup qvsetup_short_wait kestrune_sleeper kestrune_restart_probe)

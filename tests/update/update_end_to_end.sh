@@ -13,6 +13,8 @@
 #   newer     the new database alone at serial 5, expiring in 30 days
 #   replayed  an older file (serial 4) announcing the old database: refused after newer
 #   expired   the new database at serial 6, whose expiry day has passed: refused
+#   stalled   the new database on a server that accepts and then says nothing
+#   large     a database of two megabytes sent a block every half second: only a cancel ends it soon
 # Usage: update_end_to_end.sh E2E_FOLDER QVRELEASE TEST_KEY OLD_DB NEW_DB
 #   E2E_FOLDER holds Kestrune.exe 1.0.0.0 and the window test, new/Kestrune.exe 1.0.1.0 and
 #   console/qxcli.exe, all trusting the test key.
@@ -62,11 +64,13 @@ openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$other_key" 2
 make_folder whatsnew "$(printf '%s\r\n' "[whatsnew]" "file=$base/whatsnew/QV/qv_update_new.txt" "caption=更新说明")
 $(two_files "$base/whatsnew/QV/REZ.hdb3" "$base/whatsnew/QV/Kestrune.exe")"
 printf '%s' '{\rtf1\ansi 1.0.1.0: new catalogue}' >"$served/whatsnew/QV/qv_update_new.txt"
-database_only() {  # NAME DATABASE [SIGN-OPTIONS...]: the database alone, without [application]
+# database_only NAME DATABASE [SIGN-OPTIONS...]: the database alone, without [application], at
+# $base/NAME/QV/REZ.hdb3 or at database_url when that is set.
+database_only() {
   mkdir -p "$served/$1/QV"
   cp "$2" "$served/$1/QV/REZ.hdb3"
   printf '%s\r\n' "[update]" "unconditional=1" "[files]" "count=1" \
-    "[file1]" "url=$base/$1/QV/REZ.hdb3" "descr=特征库" 'targetdir={APP}' |
+    "[file1]" "url=${database_url:-$base/$1/QV/REZ.hdb3}" "descr=特征库" 'targetdir={APP}' |
     iconv -f UTF-8 -t GBK >"$served/$1/QV/qv_update.INF"
   "$qvrelease" sign "$served/$1/QV" --key "$key" "${@:3}" >/dev/null
 }
@@ -79,6 +83,9 @@ sed -i 's|^\[update\]\r$|[update]\r\nexpires=01/01/2020\r|' "$served/expired/QV/
 openssl dgst -sha256 -sign "$key" -out "$served/expired/QV/qv_update.INF.sig" "$served/expired/QV/qv_update.INF"
 head -c 3000 /dev/urandom >"$served/damaged.hdb3"
 database_only damaged "$served/damaged.hdb3"
+database_url="$base/stall/stalled/QV/REZ.hdb3" database_only stalled "$new_db"
+head -c 2097152 /dev/urandom >"$served/large.hdb3"
+database_url="$base/slow/500/large/QV/REZ.hdb3" database_only large "$served/large.hdb3"
 make_folder actions "$(printf '%s\r\n' "[action]" 'msg=第一行\n第二行' "query=现在升级吗?")
 $(two_files "$base/actions/QV/REZ.hdb3" "$base/actions/QV/Kestrune.exe")"
 make_folder current "$(printf '%s\r\n' "[files]" "count=1" "[file1]" "url=$base/current/QV/Kestrune.exe" \
@@ -113,10 +120,13 @@ rm -f "$settings"  # the window's last test accepted serial 5
 # the window, and every failure leaves the database as it was.
 install="$prefix_drive/kestrune-qxcli-update"
 fail() { echo "FAIL: $*"; status=1; }
-run_qxcli() {  # FOLDER [--yes]: prints qxcli's output, sets code
+fresh_installation() {
   rm -rf "$install" && mkdir -p "$install"
   cp "$e2e/console/qxcli.exe" "$old_db" "$install/"
   cp "$e2e/Kestrune.exe" "$install/Kestrune.exe"
+}
+run_qxcli() {  # FOLDER [--yes]: prints qxcli's output, sets code
+  fresh_installation
   run_qxcli_again "$@"
 }
 run_qxcli_again() {  # FOLDER [--yes]: in the installation the last run left
@@ -151,6 +161,26 @@ run_qxcli database --yes
 expect "qxcli database" 0 "$new_db" "^placed: .*REZ.hdb3" "^database replaced: "
 run_qxcli current --yes
 expect "qxcli current" 0 "$old_db" "^no update"
+# A server that says nothing ends the transfer at its time-out instead of holding the run.
+run_qxcli stalled --yes
+expect "qxcli stalled" 4 "$old_db" "^failed: REZ.hdb3: time-out: the server sent nothing for "
+# Ctrl+C (SIGINT, which Wine hands to the console's control handlers) once the slow transfer is
+# under way: the run ends as cancelled, with its own exit code, and the database stays.
+fresh_installation
+console_output="$served/cancelled.out"
+bash "$root/tools/wine-run.sh" 'C:\kestrune-qxcli-update\qxcli.exe' --utf8 update --url "$base/large/QV/qv_update.INF" \
+  --yes >"$console_output" 2>&1 &
+console=$!
+for _ in $(seq 600); do
+  grep -q "^Download : .*/slow/500/" "$console_output" && break
+  sleep 0.1
+done
+sleep 2  # a few blocks on their way
+kill -INT "$console"
+code=0
+wait "$console" || code=$?
+output=$(cat "$console_output")
+expect "qxcli cancelled with Ctrl+C" 8 "$old_db" "^Download : .*/slow/500/" "^cancelled: "
 # Every file so far had serial 1. A newer one is accepted; an older one replayed after it is
 # refused before anything is fetched, and so is one past its day; the newer one fetched again
 # is still good, and the refused serial 6 was not remembered.

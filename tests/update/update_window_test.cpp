@@ -1,9 +1,9 @@
 // The online update through the window, as a user meets it: Kestrune.exe 1.0.0.0 with the old
 // database is pointed at update folders on a local server (update_end_to_end.sh makes them with
 // the release tool). A good folder replaces the database and the program, which starts again as
-// 1.0.1.0 with the new catalogue; a tampered file, a wrong signature, a file cut short, and an
-// older or expired control file each leave the installed program and database byte-identical
-// and say why.
+// 1.0.1.0 with the new catalogue; a tampered file, a wrong signature, a file cut short, a
+// cancelled transfer, and an older or expired control file each leave the installed program and
+// database byte-identical and say why.
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -22,6 +22,8 @@ const char kFirewallQuestion[] =
 const char kDownloadQuestion[] = "Download update files ?";
 const char kUpdated[] = "恭喜您!程序已更新完毕,将会自动重新运行并加载新模块.";
 constexpr DWORD kRunTimeout = 120000;
+// A window whose thread is free answers a message at once; this is only a bound for a stuck one.
+constexpr DWORD kAnswerTimeout = 5000;
 
 std::string FileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -220,6 +222,44 @@ TEST(nothing_newer_shows_the_empty_list_message_and_no_success) {
     CHECK(window.MessageBoxes().empty());
     CHECK_EQ(window.Text(ID_RMO_QX_Update_Info), "");
     CheckClosesNormally(window);
+}
+
+// The database on a server that accepts and says nothing, and one that sends a block every half
+// second (two megabytes: minutes, longer than the test waits): the window answers during the
+// transfer, its cancel button stops it, and the run ends as cancelled with nothing installed
+// changed and no warning.
+TEST(the_window_answers_during_a_transfer_and_its_cancel_button_ends_the_run_as_cancelled) {
+    const struct {
+        const char* folder;
+        const char* under_way;  // in the log once the transfer is under way
+    } cases[] = {
+        {"stalled", "开始下载:  特征库"},
+        {"large", "正在下载:  已完成->"},
+    };
+    for (const auto& row : cases) {
+        CONTEXT(row.folder);
+        KestruneCopy copy(OldPackage());
+        const std::string program_before = FileBytes(copy.ExePath());
+        KestruneWindow window(copy, "--update-url " + ControlFileUrl(row.folder));
+        CHECK(!window.IsEnabled(ID_RBN_QX_Update_Cancel));
+        StartUpdate(window);
+        AnswerMessage(window, kDownloadQuestion, IDYES);
+        WaitUntil([&] { return Contains(window.Text(ID_RMO_QX_Update_Info), row.under_way); }, kRunTimeout,
+                  "the transfer to be under way");
+        DWORD_PTR answer = 0;
+        CHECK(SendMessageTimeoutA(window.Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kAnswerTimeout, &answer) != 0);
+        CHECK(window.IsEnabled(ID_RBN_QX_Update_Cancel) && !window.IsEnabled(ID_RBN_QX_Update_CheckUpdate));
+        CHECK(window.Click(ID_RBN_QX_Update_Cancel) == nullptr);
+        CHECK(Contains(window.Text(ID_RMO_QX_Update_Info), "正在取消升级..."));
+        CHECK(!window.IsEnabled(ID_RBN_QX_Update_Cancel));
+        WaitForRunEnd(window);
+        CHECK(Contains(window.Text(ID_RMO_QX_Update_Info), "升级已取消: 未下载完的文件已丢弃."));
+        CHECK(window.MessageBoxes().empty());
+        CHECK(!window.IsEnabled(ID_RBN_QX_Update_Cancel));
+        window.Picture(std::string("cancelled_") + row.folder);
+        CheckInstallationUnchanged(copy, program_before);
+        CheckClosesNormally(window);
+    }
 }
 
 // Last, since it leaves serial 5 remembered: a newer database is accepted, then an older signed

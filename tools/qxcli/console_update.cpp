@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <atomic>
+#include <cstdio>
+
 #include "online_update.h"
 #include "update_public_key.h"
 
@@ -11,6 +14,35 @@ namespace {
 constexpr int kDone = 0, kUpdateFailed = 4;
 // A signed control file refused for its age: a replayed older one, or one past its day.
 constexpr int kControlFileReplayed = 6, kControlFileExpired = 7;
+// The user cancelled the run (Ctrl+C or Ctrl+Break).
+constexpr int kUpdateCancelled = 8;
+
+// The run that Ctrl+C and Ctrl+Break cancel while it lasts. The handler runs on a thread of its
+// own; Cancel only sets the client's flag.
+std::atomic<update::TOnlineUpdate*> g_cancellable{nullptr};
+
+BOOL WINAPI CancelOnControlKey(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    update::TOnlineUpdate* client = g_cancellable;
+    if (!client) return FALSE;
+    client->Cancel();
+    return TRUE;
+}
+
+// Ctrl+C and Ctrl+Break cancel client's run while this lives, instead of ending the process.
+class CancelOnControlKeys {
+public:
+    explicit CancelOnControlKeys(update::TOnlineUpdate& client) {
+        g_cancellable = &client;
+        SetConsoleCtrlHandler(CancelOnControlKey, TRUE);
+    }
+    ~CancelOnControlKeys() {
+        SetConsoleCtrlHandler(CancelOnControlKey, FALSE);
+        g_cancellable = nullptr;
+    }
+    CancelOnControlKeys(const CancelOnControlKeys&) = delete;
+    CancelOnControlKeys& operator=(const CancelOnControlKeys&) = delete;
+};
 
 class ConsoleUpdateHost : public update::UpdateHost {
 public:
@@ -47,7 +79,12 @@ private:
 
 }  // namespace
 
-int RunConsoleUpdate(const ConsoleUpdateOptions& options, const std::function<void(const std::string&)>& print) {
+int RunConsoleUpdate(const ConsoleUpdateOptions& options, const std::function<void(const std::string&)>& print_line) {
+    // Each line goes out as it comes, so that a script or a pipe follows the run (and can cancel it).
+    const auto print = [&](const std::string& line) {
+        print_line(line);
+        std::fflush(stdout);
+    };
     ConsoleUpdateHost host(options.answer_yes, print);
     update::TOnlineUpdate client(host);
     if (!options.url.empty()) client.URL = options.url;
@@ -59,11 +96,19 @@ int RunConsoleUpdate(const ConsoleUpdateOptions& options, const std::function<vo
     client.OnFileDownloaded = [&](const std::string& path) { print("downloaded: " + path); };
     client.OnDatabasePlaced = [&](const std::string& path) { print("database replaced: " + path); };
 
-    const update::UpdateOutcome outcome = client.Execute();
+    update::UpdateOutcome outcome;
+    {
+        const CancelOnControlKeys cancel_keys(client);
+        outcome = client.Execute();
+    }
     for (const std::string& name : outcome.components_left)
         print("program component left to the window: " + name + " (start Kestrune.exe and choose 升级 to replace the program)");
     for (const update::FailedFile& file : outcome.failed) print("failed: " + file.name + ": " + file.reason);
     for (const std::string& path : outcome.placed) print("placed: " + path);
+    if (outcome.cancelled) {
+        print("cancelled: the update was cancelled; a file not wholly fetched was dropped");
+        return kUpdateCancelled;
+    }
     switch (outcome.control_file) {
         case update::ControlFileStatus::kReplayed:
             return kControlFileReplayed;

@@ -12,5 +12,6 @@ struct ConsoleUpdateOptions {
 };
 
 // The exit code: 0 when every selected file was placed or nothing is newer, 4 when something
-// failed or the control file was not trusted.
+// failed or the control file was not trusted, 6 a replayed and 7 an expired control file, 8 when
+// the run was cancelled with Ctrl+C or Ctrl+Break.
 int RunConsoleUpdate(const ConsoleUpdateOptions& options, const std::function<void(const std::string&)>& print);

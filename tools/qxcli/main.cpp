@@ -5,7 +5,7 @@
 // line), or an update that did not place every file it selected, 5 a clean-up that is complete
 // once the machine restarts (items in use are scheduled for deletion at restart; counted on stderr).
 // update: 6 a signed control file older than one accepted before (a replay), 7 one past its
-// expiry day; nothing was downloaded or replaced.
+// expiry day; nothing was downloaded or replaced. 8 the run was cancelled (Ctrl+C, Ctrl+Break).
 // uninstall: 0 done, 2 usage or unknown ID, 3 the signature analysis of a known program failed,
 // 4 items left, 5 complete after a restart, 6 an own uninstaller failed, timed out or was
 // cancelled (its leftovers untouched unless --force).

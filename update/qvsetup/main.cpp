@@ -6,7 +6,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "component_swap.h"
@@ -16,14 +15,13 @@
 
 namespace {
 
-// How long the ending program may take to end. The tests shorten it through the environment
-// variable KESTRUNE_QVSETUP_WAIT_MS (milliseconds), which the program never sets.
+// How long the ending program may take to end: a minute. A build of the tests' own sets a
+// shorter time when it is compiled (KESTRUNE_QVSETUP_WAIT_MS, milliseconds).
+#ifdef KESTRUNE_QVSETUP_WAIT_MS
+constexpr DWORD kWaitForProgramMs = KESTRUNE_QVSETUP_WAIT_MS;
+#else
 constexpr DWORD kWaitForProgramMs = 60000;
-
-DWORD WaitLimit() {
-    const char* text = std::getenv("KESTRUNE_QVSETUP_WAIT_MS");
-    return text && *text ? static_cast<DWORD>(std::strtoul(text, nullptr, 10)) : kWaitForProgramMs;
-}
+#endif
 
 // The command line after this program's own name, quoted or not. The C runtime's argv would read
 // the folder's closing backslash and quotation mark as an escaped quotation mark.
@@ -79,7 +77,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!request) return 2;
     const update::ReplacementLog log(request->logging);
     log.Line("qvsetup: started with" + tail);
-    const std::string still_running = WaitForEnd(request->process_id, WaitLimit());
+    const std::string still_running = WaitForEnd(request->process_id, kWaitForProgramMs);
     if (!still_running.empty()) {
         // The old program may still run: neither its files nor a second copy of it.
         log.Line("qvsetup: " + still_running + "; nothing was replaced");
