@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "category_files.h"
-#include "file_system.h"
 #include "machine_views.h"
 
 namespace {
@@ -33,16 +32,10 @@ std::string ExeFolder() {
     return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
-std::string OwnTempFolder() {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    return IncludeTrailingSeparator(temp) + "qxcli-" + std::to_string(GetCurrentProcessId());
-}
-
 }  // namespace
 
 ConsoleSession::ConsoleSession(const std::string& package_path)
-    : temp_folder_(OwnTempFolder()), engine_(ExeFolder(), temp_folder_) {
+    : temp_folder_("qxcli"), engine_(ExeFolder(), temp_folder_.Path()) {
     engine_.Initialize();
     if (!package_path.empty()) engine_.PackageFile = package_path;
     engine_.OnSoftwareItem = AddLine;
@@ -51,13 +44,9 @@ ConsoleSession::ConsoleSession(const std::string& package_path)
     engine_.OnCleanInfo = AddLine;
 }
 
-ConsoleSession::~ConsoleSession() {
-    engine_.Finalize();
-    DeleteFolderTree(temp_folder_);
-}
+ConsoleSession::~ConsoleSession() { engine_.Finalize(); }
 
 bool ConsoleSession::Open() {
-    CreateDirectories(temp_folder_);
     return engine_.UnpackDatabase();
 }
 
