@@ -4,12 +4,7 @@
 // empty or remove each other's working files.
 #pragma once
 
-#include <windows.h>
-
 #include <string>
-
-// The folder's path for the process; "" when the system names no temporary folder.
-std::string ProcessTempFolderPath(const std::string& prefix, DWORD process_id);
 
 // The current process's folder, made when constructed and removed with all it holds when
 // destroyed.
@@ -20,7 +15,7 @@ public:
     ProcessTempFolder(const ProcessTempFolder&) = delete;
     ProcessTempFolder& operator=(const ProcessTempFolder&) = delete;
 
-    // No trailing backslash.
+    // No trailing backslash; "" when the system names no temporary folder.
     const std::string& Path() const { return path_; }
 
 private:
