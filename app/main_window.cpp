@@ -328,6 +328,9 @@ LRESULT TForm_Tarnwick_CN::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
             // A running worker uses the engine: it must end before the engine is freed.
             if (Busy()) {
                 run_notice_.Show(window_, "正在执行分析或清除操作,请等待操作完成后再关闭本程序.");
+                // The run's end takes the box down from within its loop, and a box so ended drops
+                // the message its loop takes next: the run's end message may be that one.
+                OnRunEnd();
                 return 0;
             }
             // An update run works on this thread with the window's pages and files.
