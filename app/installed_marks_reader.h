@@ -1,4 +1,4 @@
-// The software page's installed marks, read on threads of their own (background_reads.h): each
+// The software page's installed marks, read on a thread of their own (background_reads.h): each
 // read works on copies of the working folder, the type and the catalogue lines, so the engine
 // stays free.
 #pragma once

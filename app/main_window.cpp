@@ -19,17 +19,8 @@ namespace {
 constexpr char kWindowClass[] = "TForm_Tarnwick_CN";
 constexpr int kClientWidth = 807, kClientHeight = 529;
 constexpr DWORD kSplashMilliseconds = 3000;
-// The worker clears its busy flag a moment after its last callback, without telling the window.
-constexpr UINT kRunEndCheckMilliseconds = 50;
 
 TForm_Tarnwick_CN* g_form = nullptr;
-
-std::string TempFolderWithoutSeparator() {
-    char buffer[MAX_PATH + 1] = {};
-    std::string folder(buffer, GetTempPathA(MAX_PATH, buffer));
-    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    return folder;
-}
 
 std::string ExeFolder() {
     char path[MAX_PATH] = {};
@@ -104,11 +95,10 @@ int TForm_Tarnwick_CN::Run(int show_command) {
 
 void TForm_Tarnwick_CN::FormCreate() {
     ScanInfoText::Clear();
-    engine_.reset(new TQX(ExeFolder(), TempFolderWithoutSeparator()));
+    engine_.reset(new TQX(ExeFolder(), temp_folder_.Path()));
     engine_->Initialize();
     ConnectEngineSlots(*engine_);
     invoker_.reset(new MainThreadInvoker);
-    launcher_.reset(new WorkerLauncher(*engine_));
 
     WNDCLASSA window_class = {};
     window_class.lpfnWndProc = WindowProc;
@@ -126,6 +116,7 @@ void TForm_Tarnwick_CN::FormCreate() {
     window_ = CreateWindowExA(0, kWindowClass, "Kestrune", style, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr, nullptr,
                               window_class.hInstance, this);
+    launcher_.reset(new WorkerLauncher(*engine_, window_, WM_KESTRUNE_RUN_END));
     keyboard_.reset(new KeyboardNavigation(window_, JPL_QX_ButtonPanel));
     CreateFrame();
 }
@@ -180,7 +171,6 @@ void TForm_Tarnwick_CN::LoadDatabase() {
 
 void TForm_Tarnwick_CN::FormClose() {
     KillTimer(window_, ID_Timer_STA_Tip);
-    KillTimer(window_, ID_Timer_RunEnd);
     // No run goes on (closing waits for that), but the last worker's thread may still be leaving.
     launcher_->WaitForRunEnd();
     software.StopReadingMarks();
@@ -193,13 +183,11 @@ bool TForm_Tarnwick_CN::LaunchWorker(std::unique_ptr<TQXWorkerThread> worker) {
     if (result != LaunchResult::kStarted) return false;
     EnableButtonsThatWaitForRuns(window_, false);
     keyboard_->KeepFocus();
-    SetTimer(window_, ID_Timer_RunEnd, kRunEndCheckMilliseconds, nullptr);
     return true;
 }
 
-void TForm_Tarnwick_CN::OnRunEndCheck() {
-    if (Busy()) return;
-    KillTimer(window_, ID_Timer_RunEnd);
+void TForm_Tarnwick_CN::OnRunEnd() {
+    if (Busy()) return;  // the end of an earlier run: the one running now will say when it ends
     EnableButtonsThatWaitForRuns(window_, true);
     keyboard_->KeepFocus();
 }
@@ -312,7 +300,9 @@ LRESULT TForm_Tarnwick_CN::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
             return OnColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
         case WM_TIMER:
             if (wparam == ID_Timer_STA_Tip) analysis.OnTipTimer();
-            if (wparam == ID_Timer_RunEnd) OnRunEndCheck();
+            return 0;
+        case WM_KESTRUNE_RUN_END:
+            OnRunEnd();
             return 0;
         case WM_KESTRUNE_MARKS:
             software.OnInstalledMarksRead(wparam);
@@ -338,6 +328,9 @@ LRESULT TForm_Tarnwick_CN::HandleMessage(UINT message, WPARAM wparam, LPARAM lpa
             // A running worker uses the engine: it must end before the engine is freed.
             if (Busy()) {
                 run_notice_.Show(window_, "正在执行分析或清除操作,请等待操作完成后再关闭本程序.");
+                // The run's end takes the box down from within its loop, and a box so ended drops
+                // the message its loop takes next: the run's end message may be that one.
+                OnRunEnd();
                 return 0;
             }
             // An update run reports to the window's pages and replaces the program's files.

@@ -18,6 +18,7 @@
 #include "leftover_report_page.h"
 #include "main_thread_invoker.h"
 #include "panels.h"
+#include "process_temp_folder.h"
 #include "report_page.h"
 #include "software_page.h"
 #include "tqx.h"
@@ -30,6 +31,8 @@ constexpr UINT WM_KESTRUNE_CALLBACK = WM_APP + 0x20;
 constexpr UINT WM_KESTRUNE_MARKS = WM_APP + 0x21;
 // Posted by a read of the machine's installed programs when it has ended; wparam: its number.
 constexpr UINT WM_KESTRUNE_INSTALLED = WM_APP + 0x22;
+// Posted by a worker's thread when its run has ended and the engine's busy flag is down.
+constexpr UINT WM_KESTRUNE_RUN_END = WM_APP + 0x23;
 
 class TForm_Tarnwick_CN {
 public:
@@ -82,8 +85,8 @@ private:
     // A click on a banner link, or on a page's button, link or menu item.
     void OnClick(int id);
     LRESULT OnColour(HDC dc, HWND control);
-    // The worker launched last has cleared its busy flag: the waiting buttons work again.
-    void OnRunEndCheck();
+    // A worker's run has ended: unless another has started since, the waiting buttons work again.
+    void OnRunEnd();
     void RL_QX_Top_AboutClick();
     void RL_QX_Top_HelpClick();
 
@@ -93,6 +96,8 @@ private:
     HWND Panel_QX_GUI_Bottom = nullptr;
     HWND banner_ = nullptr;
     PageStack JPL_QX_Uninstall, JPL_QX_ButtonPanel;
+    // %TEMP%\Kestrune-<process id>, the engine's working folder in it; it goes after the engine.
+    ProcessTempFolder temp_folder_{"Kestrune"};
     std::unique_ptr<TQX> engine_;
     std::unique_ptr<MainThreadInvoker> invoker_;
     std::unique_ptr<WorkerLauncher> launcher_;  // declared after the engine, so destroyed before it

@@ -34,7 +34,7 @@ public:
     // A read of the installed marks has ended (WM_KESTRUNE_MARKS): the latest one's marks are shown.
     void OnInstalledMarksRead(WPARAM read);
     // Waits for the reads of the marks and of the installed programs, which read the working
-    // folder, before it changes or goes.
+    // folder, before it changes or goes; the window answers meanwhile.
     void StopReadingMarks();
     // The installed programs are read again (after own uninstallers, a removal or its undoing).
     void RefreshInstalled();

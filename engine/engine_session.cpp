@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "category_files.h"
-#include "file_system.h"
 #include "machine_views.h"
 
 namespace {
@@ -33,16 +32,10 @@ std::string ExeFolder() {
     return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
-std::string OwnTempFolder(const std::string& folder_name) {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    return IncludeTrailingSeparator(temp) + folder_name + "-" + std::to_string(GetCurrentProcessId());
-}
-
 }  // namespace
 
 EngineSession::EngineSession(const std::string& package_path, const std::string& folder_name)
-    : temp_folder_(OwnTempFolder(folder_name)), engine_(ExeFolder(), temp_folder_) {
+    : temp_folder_(folder_name), engine_(ExeFolder(), temp_folder_.Path()) {
     engine_.Initialize();
     if (!package_path.empty()) engine_.PackageFile = package_path;
     engine_.OnSoftwareItem = AddLine;
@@ -51,13 +44,9 @@ EngineSession::EngineSession(const std::string& package_path, const std::string&
     engine_.OnCleanInfo = AddLine;
 }
 
-EngineSession::~EngineSession() {
-    engine_.Finalize();
-    DeleteFolderTree(temp_folder_);
-}
+EngineSession::~EngineSession() { engine_.Finalize(); }
 
 bool EngineSession::Open() {
-    CreateDirectories(temp_folder_);
     return engine_.UnpackDatabase();
 }
 

@@ -11,6 +11,7 @@
 
 #include "cleanup_selection.h"
 #include "main_thread_invoker.h"
+#include "process_temp_folder.h"
 #include "tqx.h"
 #include "trace_kinds.h"
 #include "worker_launcher.h"
@@ -49,7 +50,7 @@ public:
 private:
     bool RunWorker(std::unique_ptr<TQXWorkerThread> worker, std::string& error);
 
-    std::string temp_folder_;
+    ProcessTempFolder temp_folder_;  // destroyed after the engine, which works in it
     TQX engine_;
     MainThreadInvoker invoker_;
     WorkerLauncher launcher_{engine_};

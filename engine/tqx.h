@@ -79,7 +79,7 @@ public:
     int SelectedIndex = -1;       // row in the catalogue cache of SoftwareType; -1 when none
 
     std::string AppDir;       // the executable's folder, ending in a backslash
-    std::string WorkDir;      // temporary folder + "SID_UP", no trailing backslash
+    std::string WorkDir;      // the given temporary folder + "SID_UP", no trailing backslash
     std::string PackageFile;  // AppDir + "REZ.hdb3"
 
     // What the safety rules allow on this machine for the selected program; read afresh by

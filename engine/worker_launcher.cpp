@@ -2,7 +2,8 @@
 
 #include "tqx.h"
 
-WorkerLauncher::WorkerLauncher(TQX& engine) : engine_(engine) {}
+WorkerLauncher::WorkerLauncher(TQX& engine, HWND run_end_window, UINT run_end_message)
+    : engine_(engine), run_end_window_(run_end_window), run_end_message_(run_end_message) {}
 
 WorkerLauncher::~WorkerLauncher() { WaitForRunEnd(); }
 
@@ -13,6 +14,8 @@ LaunchResult WorkerLauncher::Launch(std::unique_ptr<TQXWorkerThread> worker) {
     if (thread_.IsOpen()) WaitForSingleObject(thread_.Get(), INFINITE);
     worker_ = std::move(worker);
     worker_->busy_ = true;
+    worker_->run_end_window_ = run_end_window_;
+    worker_->run_end_message_ = run_end_message_;
     thread_.Reset(CreateThread(nullptr, 0, ThreadMain, worker_.get(), 0, nullptr));
     if (thread_.IsOpen()) return LaunchResult::kStarted;
     worker_->busy_ = false;
@@ -41,6 +44,9 @@ DWORD WINAPI WorkerLauncher::ThreadMain(void* worker) {
     } catch (...) {
         // The steps' errors are reported by the run itself; nothing may leave the thread.
     }
+    const HWND window = run.run_end_window_;
+    const UINT message = run.run_end_message_;
     run.busy_ = false;
+    if (window) PostMessageA(window, message, 0, 0);
     return 0;
 }

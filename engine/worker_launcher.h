@@ -1,7 +1,8 @@
 // The one way a front end runs a worker, and the owner of the worker while it runs. One run at a
 // time per engine: the worker's busy flag (Analyzing or Uninstalling) is set before its thread
 // starts, so it is set when Launch returns, and a launch while either flag is set is refused.
-// The flag is cleared when the run has ended, after OnRunState(-1) has returned.
+// The flag is cleared when the run has ended, after OnRunState(-1) has returned; then the
+// launcher's run-end message, when it has one, is posted to its window.
 // Front ends launch from one thread, the one that owns the launcher.
 #pragma once
 
@@ -20,7 +21,9 @@ enum class LaunchResult {
 
 class WorkerLauncher {
 public:
-    explicit WorkerLauncher(TQX& engine);
+    // run_end_window: the window that is told of each run's end by run_end_message (wparam and
+    // lparam 0), posted once the busy flag is down; none when null.
+    explicit WorkerLauncher(TQX& engine, HWND run_end_window = nullptr, UINT run_end_message = 0);
     // Waits for a running worker to end (WaitForRunEnd).
     ~WorkerLauncher();
     WorkerLauncher(const WorkerLauncher&) = delete;
@@ -38,6 +41,8 @@ private:
     static DWORD WINAPI ThreadMain(void* worker);
 
     TQX& engine_;
+    const HWND run_end_window_;
+    const UINT run_end_message_;
     std::unique_ptr<TQXWorkerThread> worker_;
     KernelHandle thread_;
 };

@@ -3,6 +3,8 @@
 // keeps them while they run and frees them.
 #pragma once
 
+#include <windows.h>
+
 #include <atomic>
 #include <functional>
 #include <string>
@@ -60,6 +62,9 @@ private:
     // The whole run, on the worker's thread.
     virtual void Execute() = 0;
     std::atomic<bool>& busy_;
+    // Told of the run's end by the launcher's thread, once busy_ is down.
+    HWND run_end_window_ = nullptr;
+    UINT run_end_message_ = 0;
 };
 
 class TQX_Thread_Analyzed : public TQXWorkerThread {

@@ -1,11 +1,14 @@
 // The software page's reads of the installed marks: only the latest read's answer is shown, and
-// a forgotten read's never is.
+// a forgotten read's never is; quick requests run one read at a time and never hold up the
+// window's thread.
 #include <windows.h>
 
+#include <atomic>
 #include <vector>
 
 #include "check.h"
 #include "installed_marks_reader.h"
+#include "win32/handles.h"
 
 namespace {
 
@@ -78,5 +81,48 @@ TEST(OnlyTheLatestReadIsShownAndAForgottenOneNever) {
     CHECK_EQ(g_answered.size(), static_cast<std::size_t>(1));
     if (!g_answered.empty()) CHECK(!reader.Take(g_answered[0], marks));
     reader.Wait();
+    DestroyWindow(window);
+}
+
+// Twenty requests while the first read is held: they return at once, no second read starts
+// beside it, the newest request replaces the waiting one, and only the last one's answer is taken.
+TEST(QuickRequestsRunOneReadAtATimeAndTheLastAnswerWins) {
+    HWND window = MakeAnswerWindow();
+    CHECK(window != nullptr);
+    KernelHandle release(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<int> started{0}, running{0}, most_running{0};
+    auto read_returning = [&](int value) {
+        return [&, value] {
+            ++started;
+            const int now = ++running;
+            if (now > most_running) most_running = now;
+            WaitForSingleObject(release.Get(), 60000);
+            --running;
+            return value;
+        };
+    };
+    constexpr int kRequests = 20;
+    BackgroundReads<int> reads;
+    g_answered.clear();
+    CHECK(reads.Start(window, kMarksRead, read_returning(1)));
+    const DWORD begin = GetTickCount();
+    while (started == 0 && GetTickCount() - begin < 60000) Sleep(5);
+    CHECK_EQ(started.load(), 1);
+    for (int k = 2; k <= kRequests; ++k) CHECK(reads.Start(window, kMarksRead, read_returning(k)));
+    // Every request came back while the first read still runs, and none started beside it.
+    CHECK_EQ(running.load(), 1);
+    CHECK_EQ(started.load(), 1);
+
+    SetEvent(release.Get());
+    PumpUntilAnswered(kRequests);  // each request gets its message, a replaced one at once
+    CHECK_EQ(g_answered.size(), static_cast<std::size_t>(kRequests));
+    CHECK_EQ(started.load(), 2);  // the first and the last
+    CHECK_EQ(most_running.load(), 1);
+    int answers = 0, answer = 0;
+    for (const WPARAM number : g_answered)
+        if (reads.Take(number, answer)) ++answers;
+    CHECK_EQ(answers, 1);
+    CHECK_EQ(answer, kRequests);
+    reads.Wait();
     DestroyWindow(window);
 }

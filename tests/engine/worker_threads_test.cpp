@@ -130,6 +130,43 @@ TEST(CleanupWorkerRunsAllSevenStepsEvenWithNothingToDo) {
     CHECK(!f.engine.Uninstalling);
 }
 
+// A window given to the launcher learns of each run's end from one posted message, the busy flag
+// already down when it comes.
+TEST(TheLaunchersWindowIsToldOfEachRunsEndOnceTheFlagIsDown) {
+    EngineFixture f;
+    f.ConnectAllSlots();
+    constexpr UINT kRunEnd = WM_APP + 7;
+    HWND window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    CHECK(window != nullptr);
+    WorkerLauncher launcher(f.engine, window, kRunEnd);
+    for (int run = 0; run < 2; ++run) {
+        g_events.clear();
+        CHECK_EQ(launcher.Launch(Connected(std::make_unique<TQX_Thread_Uninstall>(f.engine, RegistryView::kDefault))),
+                 LaunchResult::kStarted);
+        int told = 0;
+        bool busy_when_told = false;
+        const DWORD begin = GetTickCount();
+        while (!told && GetTickCount() - begin < 60000) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.hwnd == window && message.message == kRunEnd) {
+                    ++told;
+                    busy_when_told = f.engine.Uninstalling;
+                }
+                DispatchMessageA(&message);
+            }
+        }
+        CHECK_EQ(told, 1);
+        CHECK(!busy_when_told);
+        CHECK(!g_events.empty() && g_events.back() == "state -1");
+        launcher.WaitForRunEnd();
+        MSG again;
+        CHECK(!PeekMessageA(&again, window, kRunEnd, kRunEnd, PM_REMOVE));  // once per run
+    }
+    DestroyWindow(window);
+}
+
 TEST(OneRunAtATimeWithItsFlagUpFromTheLaunch) {
     CHECK(SUCCEEDED(CoInitialize(nullptr)));
     {

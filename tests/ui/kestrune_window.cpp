@@ -49,13 +49,15 @@ std::string ProgramFolder() {
     return full.substr(0, full.find_last_of('\\'));
 }
 
-std::string WorkingFolder() {
+std::string WindowTempFolder(DWORD process_id) {
     char temp[MAX_PATH + 1] = {};
     GetTempPathA(MAX_PATH, temp);
     std::string folder = temp;
     if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    return folder + "\\SID_UP";
+    return folder + "\\Kestrune-" + std::to_string(process_id);
 }
+
+std::string WorkingFolder(DWORD process_id) { return WindowTempFolder(process_id) + "\\SID_UP"; }
 
 bool FolderExists(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -146,5 +148,5 @@ void OpenReportOnceAnalysisEnded(KestruneWindow& window) {
 void CheckClosesAndRemovesWorkingFolder(KestruneWindow& window) {
     CHECK(window.RequestClose() == nullptr);
     CHECK(window.WaitForExit(kReactionTimeout));
-    CHECK(!FolderExists(WorkingFolder()));
+    CHECK(!FolderExists(WindowTempFolder(window.ProcessId())));
 }

@@ -11,8 +11,10 @@
 // The folder of the running test program: the build puts Kestrune.exe and the shipped
 // signature package REZ.hdb3 there.
 std::string ProgramFolder();
-// The engine's working folder: the temporary folder followed by "SID_UP".
-std::string WorkingFolder();
+// The window process's own folder below the temporary folder, and the engine's working folder,
+// "SID_UP", in it.
+std::string WindowTempFolder(DWORD process_id);
+std::string WorkingFolder(DWORD process_id);
 bool FolderExists(const std::string& path);
 // An environment variable's value, "" when unset.
 std::string Environment(const char* name);
@@ -58,5 +60,5 @@ void AnswerMessage(const KestruneWindow& window, const std::string& expected_tex
 // after its closing message was answered, a moment after the box has gone.
 void OpenReportOnceAnalysisEnded(KestruneWindow& window);
 
-// A user's close: no question, the process ends, the working folder goes with it.
+// A user's close: no question, the process ends, its folder and the working folder in it go.
 void CheckClosesAndRemovesWorkingFolder(KestruneWindow& window);

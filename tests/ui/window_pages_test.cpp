@@ -17,6 +17,8 @@ namespace {
 
 std::string ShippedPackage() { return ProgramFolder() + "\\REZ.hdb3"; }
 
+bool FileIsThere(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 // The banner is dark blue where its links stand: a link's strokes are white, or blue under the
 // mouse; a link that shows both kept some of an earlier look.
 bool IsWhite(int red, int green, int blue) { return red > 220 && green > 220 && blue > 220; }
@@ -227,10 +229,37 @@ TEST(a_blank_catalogue_record_makes_no_row_and_moves_no_row_onto_another_program
     CheckClosesAndRemovesWorkingFolder(window);
 }
 
+// Each window keeps its database in a folder of its own: a second window starting and closing
+// beside the first (as the one an update restarts does) leaves the first one's files alone, and
+// the first still lists its catalogue from them.
+TEST(a_second_window_leaves_the_first_ones_working_files_alone) {
+    KestruneCopy copy(ShippedPackage());
+    KestruneWindow first(copy);
+    const std::string first_folder = WorkingFolder(first.ProcessId());
+    const std::string marker = first_folder + "\\kept.txt";
+    HANDLE file = CreateFileA(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    CHECK(file != INVALID_HANDLE_VALUE);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    const int rows = first.RowCount(ID_RLV_QX_SelSoftWarelist);
+    CHECK(rows > 0);
+    {
+        KestruneWindow second(copy);
+        CHECK(second.ProcessId() != first.ProcessId());
+        CHECK(FolderExists(WorkingFolder(second.ProcessId())));
+        CHECK_EQ(second.RowCount(ID_RLV_QX_SelSoftWarelist), rows);
+        CHECK(FileIsThere(marker));
+        CheckClosesAndRemovesWorkingFolder(second);
+    }
+    CHECK(FileIsThere(marker));
+    CHECK(first.ChooseComboEntry(ID_RCB_QX_SelSoftwareType, 0) == nullptr);
+    CHECK_EQ(first.RowCount(ID_RLV_QX_SelSoftWarelist), rows);
+    CheckClosesAndRemovesWorkingFolder(first);
+}
+
 TEST(closing_is_refused_while_the_analysis_runs_and_back_after_finding_nothing_asks_nothing) {
     KestruneCopy copy(ShippedPackage());
     KestruneWindow window(copy);
-    CHECK(FolderExists(WorkingFolder()));
+    CHECK(FolderExists(WorkingFolder(window.ProcessId())));
     window.SetTicked(ID_RLV_QX_SelSoftWarelist, 0, true);
     CHECK(window.Click(ID_RBN_QX_SelSoftware_Next) == nullptr);
     CHECK_EQ(window.ShownPage(), "install-path");
@@ -250,7 +279,7 @@ TEST(closing_is_refused_while_the_analysis_runs_and_back_after_finding_nothing_a
     window.Settle();
     CHECK(window.IsRunning());
     CHECK(IsWindowVisible(window.Window()));
-    CHECK(FolderExists(WorkingFolder()));
+    CHECK(FolderExists(WorkingFolder(window.ProcessId())));
     window.Answer(closing, IDOK);
 
     OpenReportOnceAnalysisEnded(window);
