@@ -10,8 +10,5 @@
 // single-byte rule. Empty for an empty or unusable path.
 std::string CanonicalPath(const std::string& path);
 
-// canonical lies strictly below folder (both canonical): "C:\A\B" is inside "C:\A", "C:\AB" is not.
-bool IsStrictlyInside(const std::string& canonical, const std::string& folder);
-
 // A drive root ("C:\") or a network share's root ("\\SERVER\SHARE"), canonical form.
 bool IsVolumeRoot(const std::string& canonical);
