@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "text_rules.h"
 #include "online_update.h"
+#include "text_rules.h"
 
 namespace update {
 

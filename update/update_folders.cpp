@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "text_rules.h"
 #include "file_system.h"
+#include "text_rules.h"
 
 namespace update {
 

@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "cp936_text.h"
-#include "text_rules.h"
 #include "file_entries.h"
 #include "ini_text.h"
+#include "text_rules.h"
 #include "url_file_name.h"
 
 const char kControlFileName[] = "qv_update.INF";

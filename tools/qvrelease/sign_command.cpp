@@ -4,11 +4,11 @@
 #include "byte_sum.h"
 #include "commands.h"
 #include "control_file_freshness.h"
-#include "text_rules.h"
 #include "release_age.h"
 #include "release_crypto.h"
 #include "release_files.h"
 #include "release_folder.h"
+#include "text_rules.h"
 
 namespace {
 
