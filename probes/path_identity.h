@@ -1,5 +1,6 @@
 // One spelling per path, so that "C:\.", "C:\\", "C:\/", "C:\Program Files\..", short 8.3 names,
-// trailing separators and letter case all compare as the folder they name.
+// trailing separators and letter case all compare as the folder they name. Whether one lies
+// inside another is base/'s rule (path_containment.h).
 #pragma once
 
 #include <string>
