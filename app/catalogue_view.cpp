@@ -1,5 +1,6 @@
 #include "catalogue_view.h"
 
+#include "cp936_text.h"
 #include "splitters.h"
 #include "text_rules.h"
 
@@ -45,7 +46,7 @@ bool ContainsSearchText(const std::string& text, const std::string& needle) {
     if (needle.empty()) return true;
     const std::string upper_text = UpperCased(text), upper_needle = UpperCased(needle);
     for (std::size_t at = 0; at + upper_needle.size() <= upper_text.size();
-         at += IsLeadByte(static_cast<unsigned char>(upper_text[at])) ? 2 : 1) {
+         at = NextCharacter(upper_text, at)) {
         if (upper_text.compare(at, upper_needle.size(), upper_needle) == 0) return true;
     }
     return false;

@@ -2,8 +2,8 @@
 
 #include <shellapi.h>
 
+#include "cp936_text.h"
 #include "registry_item.h"
-#include "splitters.h"
 #include "win32/handles.h"
 
 namespace {
@@ -29,12 +29,13 @@ RegEditKeystroke KeyDown(WPARAM key, DWORD pause_after_ms = 0) { return {WM_KEYD
 // A backslash opens the key typed so far, unless keys_open_on_backslash is false; the trail
 // byte of a double-byte character is never taken for one.
 void AppendTyping(const std::string& text, bool keys_open_on_backslash, RegEditKeystrokes& strokes) {
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size(); i = NextCharacter(text, i)) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (IsLeadByte(byte)) {
-            if (i + 1 == text.size()) break;
+        if (CharacterLength(text, i) == 2) {
             strokes.push_back({WM_CHAR, byte, 0});
-            strokes.push_back({WM_CHAR, static_cast<unsigned char>(text[++i]), 0});
+            strokes.push_back({WM_CHAR, static_cast<unsigned char>(text[i + 1]), 0});
+        } else if (IsGbkLeadByte(byte)) {
+            continue;
         } else if (byte == '\\' && keys_open_on_backslash) {
             strokes.push_back(KeyDown(VK_RIGHT, kNextNamePauseMs));
         } else {

@@ -1,5 +1,6 @@
 #include "registry_display.h"
 
+#include "cp936_text.h"
 #include "registry_item.h"
 #include "splitters.h"
 #include "text_rules.h"
@@ -35,15 +36,7 @@ bool RegistryItemStartsAt(const std::string& line, std::size_t position) {
 }
 
 // The first "|" from position on that is no trail byte of a double-byte character.
-std::size_t FindBar(const std::string& text, std::size_t position) {
-    for (std::size_t i = position; i < text.size(); ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(text[i])))
-            ++i;
-        else if (text[i] == '|')
-            return i;
-    }
-    return std::string::npos;
-}
+std::size_t FindBar(const std::string& text, std::size_t position) { return FindCharacter(text, '|', position); }
 
 // The backups name a value "HKEY_...\key|value name" ("|" alone for the default value), followed
 // by " (reason)" when it could not be put back.

@@ -6,8 +6,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "cp936_text.h"
 #include "file_system.h"
-#include "splitters.h"
 #include "win32/error_text.h"
 #include "win32/handles.h"
 
@@ -31,13 +31,6 @@ std::string DateTimeOf(const std::string& name) {
     std::string stamp = name.substr(0, kStampLength);
     stamp[13] = stamp[16] = ':';
     return stamp;
-}
-
-// A byte search that never takes the trail byte of a double-byte character for c.
-size_t FindCharacter(const std::string& text, char c) {
-    for (size_t i = 0; i < text.size(); i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1)
-        if (text[i] == c) return i;
-    return std::string::npos;
 }
 
 // The copy's name as the backup gives it: digits, then the extension of its kind.

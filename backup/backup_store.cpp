@@ -4,30 +4,16 @@
 
 #include "backup_catalogue.h"
 #include "backup_folder_access.h"
+#include "file_names.h"
 #include "file_system.h"
 #include "machine_views.h"
+#include "path_containment.h"
 #include "path_identity.h"
 #include "registry_export.h"
 #include "win32/error_text.h"
 #include "win32/handles.h"
 
 namespace {
-
-// Characters a folder name cannot hold become "_". Double-byte characters are taken whole: their
-// trail byte may be "\" or "|" and is part of the character, not a separator.
-std::string FolderNamePart(const std::string& text) {
-    std::string name;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (IsDBCSLeadByte(static_cast<BYTE>(c)) && i + 1 < text.size()) {
-            name += text.substr(i++, 2);
-            continue;
-        }
-        const bool allowed = std::string("\\/:*?\"<>|").find(c) == std::string::npos && static_cast<unsigned char>(c) >= 0x20;
-        name += allowed ? c : '_';
-    }
-    return name;
-}
 
 // The file's data on the disk, not only in the system's cache: a manifest line that names a copy
 // must never reach the disk before the copy does.
@@ -141,13 +127,13 @@ std::optional<BackupStore> BackupStore::Create(const std::string& root, const st
     const std::string data_folder = KestruneDataFolder();
     std::string reason;
     const bool in_data_folder =
-        !data_folder.empty() && IsStrictlyInside(CanonicalPath(root), CanonicalPath(data_folder));
+        !data_folder.empty() && IsPathInside(CanonicalPath(root), CanonicalPath(data_folder));
     if ((in_data_folder && !RestrictToAdministrators(data_folder, &reason)) ||
         !RestrictToAdministrators(root, &reason)) {
         if (failure) *failure = "cannot create the backup folder in " + root + ": " + reason;
         return std::nullopt;
     }
-    const std::string base = JoinPath(root, stamp) + " " + FolderNamePart(program);
+    const std::string base = JoinPath(root, stamp) + " " + NamePartFrom(program);
     std::string folder = base;
     for (int attempt = 2; !CreateDirectoryA(folder.c_str(), nullptr); ++attempt) {
         if (GetLastError() != ERROR_ALREADY_EXISTS || attempt > 99) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "atomic_file_writer.h"
 #include "errors.h"
 #include "file_system.h"
 #include "input_file.h"

@@ -1,23 +1,15 @@
 #include "package_reader.h"
 
+#include "cp936_text.h"
 #include "errors.h"
 #include "length_limits.h"
-#include "splitters.h"
 #include "text_rules.h"
 
 namespace {
 
 // Splits at "\" and "/" (never at the trail byte of a double-byte character).
 bool HasSeparator(const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (IsLeadByte(c)) {
-            ++i;
-        } else if (c == '\\' || c == '/') {
-            return true;
-        }
-    }
-    return false;
+    return FindCharacter(text, '\\') != std::string::npos || FindCharacter(text, '/') != std::string::npos;
 }
 
 bool IsDeviceName(const std::string& component) {
@@ -64,15 +56,17 @@ void CheckPackageEntryNames(const PackageEntry& entry) {
     if (entry.folder.empty()) return;
     // A folder may nest ("a\b\"), but it is relative and every component is a plain name.
     std::string component;
-    for (std::size_t i = 0; i <= entry.folder.size(); ++i) {
-        const unsigned char c = i < entry.folder.size() ? static_cast<unsigned char>(entry.folder[i]) : '\\';
-        if (c == '\\' || c == '/') {
-            const bool leading = i == 0;
-            if (leading || (!component.empty() && !IsSafeComponent(component))) throw EUnsafeEntryName(entry.folder);
-            component.clear();
-        } else {
-            component += static_cast<char>(c);
-            if (IsLeadByte(c) && i + 1 < entry.folder.size()) component += entry.folder[++i];
-        }
+    const std::string& folder = entry.folder;
+    const auto end_component = [&](bool leading) {
+        if (leading || (!component.empty() && !IsSafeComponent(component))) throw EUnsafeEntryName(folder);
+        component.clear();
+    };
+    for (std::size_t i = 0; i < folder.size(); i = NextCharacter(folder, i)) {
+        const std::size_t length = CharacterLength(folder, i);
+        if (length == 1 && (folder[i] == '\\' || folder[i] == '/'))
+            end_component(i == 0);
+        else
+            component.append(folder, i, length);
     }
+    end_component(false);
 }

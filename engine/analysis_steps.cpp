@@ -12,6 +12,7 @@
 #include "known_folders.h"
 #include "machine_views.h"
 #include "matching.h"
+#include "path_containment.h"
 #include "path_identity.h"
 #include "process_probes.h"
 #include "protected_names.h"
@@ -272,7 +273,7 @@ StringList TQX::ListShortcutFiles() const {
         char folder[MAX_PATH] = {};
         if (FAILED(SHGetFolderPathA(nullptr, folder_id, nullptr, SHGFP_TYPE_CURRENT, folder))) continue;
         const std::string canonical = CanonicalPath(folder);
-        if (!canonical.empty() && !IsStrictlyInside(canonical, CanonicalPath(search_folder)))
+        if (!canonical.empty() && !IsPathInside(canonical, CanonicalPath(search_folder)))
             FindFilesByExtension(folder, ".lnk", shortcuts);
     }
     return shortcuts;

@@ -2,6 +2,7 @@
 
 #include "cleanup_log.h"
 #include "file_system.h"
+#include "path_containment.h"
 #include "path_identity.h"
 #include "machine_views.h"
 #include "process_probes.h"
@@ -25,7 +26,7 @@ void TQX::ReportClean(const char* done_prefix, const char* failed_prefix, const 
 bool TQX::InBackups(const std::string& path) const {
     if (BackupRoot.empty()) return false;
     const std::string canonical = CanonicalPath(path), root = CanonicalPath(BackupRoot);
-    return canonical == root || IsStrictlyInside(canonical, root);
+    return IsPathAtOrInside(canonical, root);
 }
 
 void TQX::ReportGone(const std::string& item) {

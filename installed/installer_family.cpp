@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "splitters.h"
+#include "cp936_text.h"
 #include "text_rules.h"
 
 namespace {
@@ -25,12 +25,8 @@ bool Contains(const std::string& text, const char* needle) { return text.find(ne
 // The part after the last folder separator; the trail byte of a double-byte character is none.
 std::string FileNameOf(const std::string& path) {
     std::size_t start = 0;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(path[i])))
-            ++i;
-        else if (path[i] == '\\' || path[i] == '/')
-            start = i + 1;
-    }
+    for (std::size_t i = 0; i < path.size(); i = NextCharacter(path, i))
+        if (path[i] == '\\' || path[i] == '/') start = i + 1;
     return path.substr(start);
 }
 

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "cp936_text.h"
+#include "splitters.h"
 #include "text_rules.h"
 
 namespace {
@@ -62,23 +64,8 @@ bool IsPlatformWord(const std::string& word) {
     return false;
 }
 
-// The words of a text, split at blanks, with the brackets around each word taken off.
-StringList WordsOf(const std::string& text) {
-    StringList words;
-    std::string word;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        const char c = i < text.size() ? text[i] : ' ';
-        if (i < text.size() && IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
-            word += text.substr(i++, 2);
-        } else if (c == ' ' || c == '\t') {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    return words;
-}
+// The words of a text, split at blanks.
+StringList WordsOf(const std::string& text) { return SplitNames(text, " \t"); }
 
 std::string Unbracketed(const std::string& word) {
     std::size_t begin = 0, end = word.size();
@@ -96,10 +83,6 @@ std::string Joined(const StringList& words) {
 std::string WithoutTrailingPunctuation(std::string text) {
     while (!text.empty() && std::strchr(" ,.-_;:", text.back())) text.pop_back();
     return text;
-}
-
-bool IsDoubleByteAt(const std::string& text, std::size_t at) {
-    return IsLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size();
 }
 
 }  // namespace
@@ -184,8 +167,7 @@ std::string ExecutableNameOf(const std::string& file_name) {
 bool IsDistinctiveName(const std::string& name) {
     const std::string key = NameKey(name);
     std::size_t characters = 0;
-    for (std::size_t at = 0; at < key.size(); ++at, ++characters)
-        if (IsDoubleByteAt(key, at)) ++at;
+    for (std::size_t at = 0; at < key.size(); at = NextCharacter(key, at)) ++characters;
     return characters > 4 && !IsGenericName(name);
 }
 
@@ -198,9 +180,9 @@ bool IsGenericName(const std::string& name) {
 
 std::string NameKey(const std::string& name) {
     std::string key;
-    for (std::size_t at = 0; at < name.size(); ++at) {
-        if (IsDoubleByteAt(name, at)) {
-            key += name.substr(at++, 2);
+    for (std::size_t at = 0; at < name.size(); at = NextCharacter(name, at)) {
+        if (CharacterLength(name, at) == 2) {
+            key.append(name, at, 2);
             continue;
         }
         const char c = name[at];

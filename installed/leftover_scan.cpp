@@ -13,6 +13,7 @@
 #include "leftover_places.h"
 #include "machine_views.h"
 #include "matching.h"
+#include "path_containment.h"
 #include "path_identity.h"
 #include "program_registrations.h"
 #include "registry_access.h"
@@ -81,7 +82,7 @@ std::string Below(const std::string& parent, const std::string& name, LeftoverKi
 bool IsInsideAny(const std::string& canonical, const StringList& canonical_folders) {
     if (canonical.empty()) return false;
     for (const std::string& folder : canonical_folders)
-        if (canonical == folder || IsStrictlyInside(canonical, folder)) return true;
+        if (IsPathAtOrInside(canonical, folder)) return true;
     return false;
 }
 
@@ -260,7 +261,7 @@ private:
         const std::string canonical = CanonicalPath(folder);
         bool holds_other = false;
         for (const std::string& other : others_folders_)
-            if (IsStrictlyInside(other, canonical)) holds_other = true;
+            if (IsPathInside(other, canonical)) holds_other = true;
         if (!holds_other) {
             // One inside another program's folder is shown, and refused by the safety rules.
             Add(target, LeftoverKind::kFolder, folder, evidence);
@@ -282,7 +283,7 @@ private:
         if (canonical.empty()) return targets_.size();
         std::size_t owner = targets_.size(), deepest = 0;
         auto consider = [&](const std::string& folder, std::size_t candidate) {
-            if ((canonical == folder || IsStrictlyInside(canonical, folder)) && folder.size() >= deepest) {
+            if ((IsPathAtOrInside(canonical, folder)) && folder.size() >= deepest) {
                 deepest = folder.size();
                 owner = candidate;
             }

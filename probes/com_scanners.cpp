@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "cp936_text.h"
 #include "index_ranges.h"
 #include "long_path.h"
 #include "matching.h"
@@ -81,15 +82,7 @@ std::string ServerPathOf(const RegistryKey& base, const std::string& clsid, Regi
 }
 
 // A "~" character (not the trail byte of a double-byte one): the mark of a short 8.3 name.
-bool HoldsShortName(const std::string& path) {
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(path[i])))
-            ++i;
-        else if (path[i] == '~')
-            return true;
-    }
-    return false;
-}
+bool HoldsShortName(const std::string& path) { return FindCharacter(path, '~') != std::string::npos; }
 
 // The known files of a class walk, upper-cased once for all its server paths, and the long
 // forms it has looked up.

@@ -5,6 +5,7 @@
 #include "known_folders.h"
 #include "long_path.h"
 #include "matching.h"
+#include "path_containment.h"
 #include "path_identity.h"
 #include "protected_folders.h"
 #include "registry_access.h"
@@ -63,7 +64,7 @@ const char kOutsideOwnProfile[] = "用户自行登记的位置不在该用户的
 std::string PerUserRefusal(const std::string& hive, const std::string& location) {
     const std::string profile = CanonicalPath(UserProfileFolder(hive));
     const bool inside = !profile.empty() && ContainsExact(location, ":\\") &&
-                        IsStrictlyInside(CanonicalPath(location), profile);
+                        IsPathInside(CanonicalPath(location), profile);
     return inside ? "" : kOutsideOwnProfile;
 }
 
@@ -87,9 +88,9 @@ std::string UninstallerFolder(const std::string& command, UninstallerFolderRules
     if (separator == std::string::npos) return "";
     const std::string folder = CanonicalPath(file.substr(0, separator));
     const std::string& windows = rules.Windows();
-    if (folder.empty() || IsVolumeRoot(folder) || folder == windows || IsStrictlyInside(folder, windows)) return "";
+    if (folder.empty() || IsVolumeRoot(folder) || IsPathAtOrInside(folder, windows)) return "";
     for (const std::string& protected_folder : rules.ProtectedFolders())
-        if (folder == protected_folder || IsStrictlyInside(protected_folder, folder)) return "";
+        if (IsPathAtOrInside(protected_folder, folder)) return "";
     return GetLongPath(file.substr(0, separator));
 }
 

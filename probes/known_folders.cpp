@@ -6,6 +6,7 @@
 #include "file_system.h"
 #include "machine_views.h"
 #include "matching.h"
+#include "path_containment.h"
 #include "path_identity.h"
 #include "record_path_variables.h"
 #include "registry_access.h"
@@ -40,7 +41,7 @@ StringList UserFolders(const std::string& name) {
     const std::string own = ShellFolder(UserFolderId(name)), own_profile = ShellFolder(CSIDL_PROFILE);
     if (own.empty()) return {};
     const std::string canonical_own = CanonicalPath(own), canonical_profile = CanonicalPath(own_profile);
-    if (canonical_own != canonical_profile && !IsStrictlyInside(canonical_own, canonical_profile)) return {own};
+    if (canonical_own != canonical_profile && !IsPathInside(canonical_own, canonical_profile)) return {own};
     const std::string below = own.substr(WithoutTrailingSeparators(own_profile).size());
     StringList folders{own}, seen{canonical_own};
     for (const std::string& root : UserProfileRoots()) {

@@ -65,13 +65,6 @@ std::string CanonicalPath(const std::string& path) {
     return UpperCased(canonical);
 }
 
-bool IsStrictlyInside(const std::string& canonical, const std::string& folder) {
-    if (folder.empty() || canonical.size() <= folder.size()) return false;
-    if (canonical.compare(0, folder.size(), folder) != 0) return false;
-    // A drive root already ends in its separator.
-    return EndsWithSeparator(folder) || canonical[folder.size()] == '\\';
-}
-
 bool IsVolumeRoot(const std::string& canonical) {
     const std::size_t root = RootLength(canonical);
     return root != 0 && root >= canonical.size();

@@ -1,5 +1,6 @@
 // One spelling per path, so that "C:\.", "C:\\", "C:\/", "C:\Program Files\..", short 8.3 names,
-// trailing separators and letter case all compare as the folder they name.
+// trailing separators and letter case all compare as the folder they name. Whether one lies
+// inside another is base/'s rule (path_containment.h).
 #pragma once
 
 #include <string>
@@ -9,9 +10,6 @@
 // without trailing separators except a drive root's ("C:\"), and upper-cased by the
 // single-byte rule. Empty for an empty or unusable path.
 std::string CanonicalPath(const std::string& path);
-
-// canonical lies strictly below folder (both canonical): "C:\A\B" is inside "C:\A", "C:\AB" is not.
-bool IsStrictlyInside(const std::string& canonical, const std::string& folder);
 
 // A drive root ("C:\") or a network share's root ("\\SERVER\SHARE"), canonical form.
 bool IsVolumeRoot(const std::string& canonical);

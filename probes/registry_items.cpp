@@ -1,6 +1,7 @@
 #include "registry_items.h"
 
 #include "matching.h"
+#include "path_containment.h"
 #include "protected_names.h"
 #include "registry_access.h"
 #include "registry_delete_functions.h"
@@ -22,10 +23,10 @@ bool HoldsProtectedKey(const RegistryItem& item) {
     if (item.names_value || item.root != HKEY_LOCAL_MACHINE) return false;
     StringList names;
     SplitByBackslash(item.key_path, names);
-    const std::string path = UpperCased(JoinedByBackslash(names)) + "\\";
-    for (const char* holder : {"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\SHAREDDLLS\\",
-                               "SOFTWARE\\WOW6432NODE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\SHAREDDLLS\\"})
-        if (std::string(holder).compare(0, path.size(), path) == 0) return true;
+    const std::string path = JoinedByBackslash(names);
+    for (const char* holder : {"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\SHAREDDLLS",
+                               "SOFTWARE\\WOW6432NODE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\SHAREDDLLS"})
+        if (IsPathAtOrInside(holder, path)) return true;
     return false;
 }
 

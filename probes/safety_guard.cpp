@@ -8,6 +8,7 @@
 #include "machine_views.h"
 #include "matching.h"
 #include "module_cache.h"
+#include "path_containment.h"
 #include "path_identity.h"
 #include "protected_folders.h"
 #include "protected_names.h"
@@ -35,7 +36,7 @@ bool RunsUnderWine() {
 }
 
 bool IsSameOrAbove(const std::string& canonical, const std::string& folder) {
-    return canonical == folder || IsStrictlyInside(folder, canonical);
+    return IsPathAtOrInside(folder, canonical);
 }
 
 bool IsIdentifiedBy(const std::string& display_name, const StringList& identification_records) {
@@ -109,7 +110,7 @@ SafetyVerdict SafetyGuard::CheckLocation(const std::string& canonical) const {
 SafetyVerdict SafetyGuard::CheckOtherPrograms(const std::string& canonical) const {
     for (const ProgramRegistration& program : other_programs_)
         for (const std::string& folder : program.folders)
-            if (IsSameOrAbove(canonical, folder) || IsStrictlyInside(canonical, folder))
+            if (IsSameOrAbove(canonical, folder) || IsPathInside(canonical, folder))
                 return SafetyVerdict::Refuse(kOtherProgram + program.display_name);
     return SafetyVerdict::Allow();
 }
@@ -157,7 +158,7 @@ SafetyVerdict SafetyGuard::CheckSystemFile(const std::string& canonical, const s
     bool in_windows = false;
     for (const std::string& system_folder : system_file_folders_)
         if (folder == system_folder) in_windows = true;
-    if (!in_windows && IsStrictlyInside(canonical, windows_folder_)) in_windows = true;
+    if (!in_windows && IsPathInside(canonical, windows_folder_)) in_windows = true;
     if (in_windows && (IsSystemModuleName(FileNameOf(canonical)) || IsMadeBySystemMaker(content_path)))
         return SafetyVerdict::Refuse(kSystemFile);
     return SafetyVerdict::Allow();

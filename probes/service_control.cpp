@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "path_containment.h"
 #include "path_identity.h"
 #include "service_image.h"
 #include "win32/handles.h"
@@ -130,7 +131,7 @@ std::vector<ServiceEntry> ServicesOfProgram(const std::vector<ServiceEntry>& all
         const bool is_a_file =
             std::find(canonical_files.begin(), canonical_files.end(), image) != canonical_files.end();
         const bool is_inside = std::any_of(canonical_folders.begin(), canonical_folders.end(),
-                                           [&](const std::string& folder) { return IsStrictlyInside(image, folder); });
+                                           [&](const std::string& folder) { return IsPathInside(image, folder); });
         if (is_a_file || is_inside) found.push_back(service);
     }
     return found;

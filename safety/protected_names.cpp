@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <set>
 
-#include "splitters.h"
+#include "cp936_text.h"
 #include "text_rules.h"
 
 namespace {
@@ -15,16 +15,12 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // is never taken for one.
 std::string LastComponent(const std::string& path) {
     const std::string text = Trimmed(path);
-    std::size_t end = text.size();
-    while (end > 0 && IsSeparator(text[end - 1])) --end;
+    std::string_view head = text;
+    while (EndsWithCharacter(head, '\\') || EndsWithCharacter(head, '/')) head.remove_suffix(1);
     std::size_t start = 0;
-    for (std::size_t i = 0; i < end; ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(text[i])))
-            ++i;
-        else if (IsSeparator(text[i]))
-            start = i + 1;
-    }
-    return Trimmed(text.substr(start, end - start));
+    for (std::size_t i = 0; i < head.size(); i = NextCharacter(head, i))
+        if (IsSeparator(head[i])) start = i + 1;
+    return Trimmed(std::string(head.substr(start)));
 }
 
 // A list of names, looked up by the last component of a name in any ASCII letter case.

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include "cp936_text.h"
 #include "process_tree_run.h"
-#include "splitters.h"
 #include "text_rules.h"
 
 namespace {
@@ -18,12 +18,12 @@ std::string QuotedPart(const std::string& part) {
     if (!NeedsQuotes(part)) return part;
     std::string quoted = "\"";
     std::size_t backslashes = 0;
-    for (std::size_t i = 0; i < part.size(); ++i) {
+    for (std::size_t i = 0; i < part.size(); i = NextCharacter(part, i)) {
         const char c = part[i];
-        if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < part.size()) {
+        if (CharacterLength(part, i) == 2) {
             quoted.append(backslashes, '\\');
             backslashes = 0;
-            quoted += part.substr(i++, 2);
+            quoted.append(part, i, 2);
         } else if (c == '\\') {
             ++backslashes;
         } else {

@@ -1,8 +1,6 @@
 #include "path_order.h"
 
-#include <cstring>
-
-#include "splitters.h"
+#include "cp936_text.h"
 
 namespace {
 
@@ -28,7 +26,7 @@ int ComparePaths(std::string_view a, std::string_view b) {
             y = Rank(y);
         }
         if (x != y) return x < y ? -1 : 1;
-        trail = !trail && IsLeadByte(static_cast<unsigned char>(a[i]));
+        trail = !trail && CharacterLength(a, i) == 2;
     }
     if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;
@@ -36,13 +34,8 @@ int ComparePaths(std::string_view a, std::string_view b) {
 
 std::size_t LastPathSeparator(std::string_view path) {
     std::size_t last = std::string_view::npos;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(path[i]);
-        if (IsLeadByte(c))
-            ++i;
-        else if (c == '\\' || c == '|')
-            last = i;
-    }
+    for (std::size_t i = 0; i < path.size(); i = NextCharacter(path, i))
+        if (path[i] == '\\' || path[i] == '|') last = i;
     return last;
 }
 
@@ -55,18 +48,3 @@ bool IsSameOrBelow(std::string_view path, std::string_view folder) {
     return path.size() == folder.size() || path[folder.size()] == '\\' || path[folder.size()] == '|';
 }
 
-std::vector<std::string> SplitNames(const std::string& text, const char* separators) {
-    std::vector<std::string> names(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
-            names.back() += text.substr(i++, 2);
-        } else if (c != '\0' && std::strchr(separators, c)) {
-            if (!names.back().empty()) names.emplace_back();
-        } else {
-            names.back() += c;
-        }
-    }
-    if (names.back().empty()) names.pop_back();
-    return names;
-}

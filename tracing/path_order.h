@@ -19,7 +19,3 @@ std::size_t LastPathSeparator(std::string_view path);
 
 // Whether path is folder itself or lies below it (letter case aside).
 bool IsSameOrBelow(std::string_view path, std::string_view folder);
-
-// The names of text between any of the separators; a trail byte is never a separator and empty
-// names are dropped.
-std::vector<std::string> SplitNames(const std::string& text, const char* separators);

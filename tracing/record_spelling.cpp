@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "code_page.h"
+#include "cp936_text.h"
+#include "path_containment.h"
 #include "splitters.h"
 #include "text_rules.h"
 
@@ -12,26 +14,15 @@ namespace {
 // The positions of the backslashes that separate names (never a double-byte character's trail byte).
 std::vector<std::size_t> SeparatorPositions(const std::string& path) {
     std::vector<std::size_t> positions;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(path[i])))
-            ++i;
-        else if (path[i] == '\\')
-            positions.push_back(i);
-    }
+    for (std::size_t i = 0; i < path.size(); i = NextCharacter(path, i))
+        if (path[i] == '\\') positions.push_back(i);
     return positions;
 }
 
 std::string WithoutTrailingBackslashes(const std::string& path) {
-    std::size_t end = 0;  // just after the last character that is no separator
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
-            end = i + 2;
-            ++i;
-        } else if (path[i] != '\\') {
-            end = i + 1;
-        }
-    }
-    return path.substr(0, end);
+    std::string trimmed = path;
+    while (EndsWithCharacter(trimmed, '\\')) trimmed.pop_back();
+    return trimmed;
 }
 
 // The names of a key path, as written.
@@ -107,31 +98,8 @@ std::string Hex(unsigned char byte) {
     return text;
 }
 
-// A quote opens a run that only the same quote closes (as the record splitter reads it).
-bool HasUnpairedQuote(const std::string& text) {
-    char open = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (IsLeadByte(static_cast<unsigned char>(c)))
-            ++i;
-        else if (open && c == open)
-            open = 0;
-        else if (!open && (c == '"' || c == '\''))
-            open = c;
-    }
-    return open != 0;
-}
-
 // A single-byte character of the text (never a trail byte).
-bool HoldsCharacter(const std::string& text, char wanted) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(text[i])))
-            ++i;
-        else if (text[i] == wanted)
-            return true;
-    }
-    return false;
-}
+bool HoldsCharacter(const std::string& text, char wanted) { return FindCharacter(text, wanted) != std::string::npos; }
 
 // Why the text cannot stand in a record's field; in_quotes: the field is a quoted value name.
 std::string TextProblem(const std::string& cp936, bool in_quotes) {
@@ -144,7 +112,7 @@ std::string TextProblem(const std::string& cp936, bool in_quotes) {
         return "holds '?', which stands for a character without a code page 936 form where Windows converted the name";
     if (in_quotes && HoldsCharacter(cp936, '"')) return "the value name holds a double quote";
     if (!in_quotes && HoldsCharacter(cp936, '|')) return "holds a bar, the field separator";
-    if (!in_quotes && HasUnpairedQuote(cp936)) return "holds an unpaired quote, which would join the fields after it";
+    if (!in_quotes && HasUnclosedQuote(cp936)) return "holds an unpaired quote, which would join the fields after it";
     if (cp936.front() == ' ' || cp936.back() == ' ') return "begins or ends with a blank";
     return "";
 }
@@ -155,7 +123,7 @@ std::vector<std::string> EveryProfilesFolder(const std::string& own_folder, cons
     if (own_folder.empty()) return {};
     std::vector<std::string> folders{WithoutTrailingBackslashes(own_folder)};
     const std::string own_profile = WithoutTrailingBackslashes(facts.profile);
-    const bool in_profile = IsSamePath(own_folder, own_profile) || IsInsideFolder(own_folder, own_profile);
+    const bool in_profile = IsPathAtOrInside(own_folder, own_profile);
     if (!in_profile) return folders;  // XP's folders redirected elsewhere, for example
     const std::string below = folders[0].substr(own_profile.size());
     for (const std::string& profile : facts.other_profiles)
@@ -179,19 +147,12 @@ bool IsSamePath(const std::string& path, const std::string& other) {
     return UpperCased(WithoutTrailingBackslashes(path)) == UpperCased(WithoutTrailingBackslashes(other));
 }
 
-bool IsInsideFolder(const std::string& path, const std::string& folder) {
-    const std::string upper_folder = UpperCased(WithoutTrailingBackslashes(folder));
-    const std::string upper_path = UpperCased(WithoutTrailingBackslashes(path));
-    return !upper_folder.empty() && upper_path.size() > upper_folder.size() + 1 &&
-           upper_path.compare(0, upper_folder.size(), upper_folder) == 0 && upper_path[upper_folder.size()] == '\\';
-}
-
 bool CoreFileRecordPath(const std::string& path, const TraceMachineFacts& facts, std::string& record,
                         std::string& problem) {
     const FolderVariable* deepest = nullptr;
     const std::vector<FolderVariable> variables = FolderVariables(facts);
     for (const FolderVariable& variable : variables)
-        if (IsInsideFolder(path, variable.folder) && (!deepest || variable.folder.size() > deepest->folder.size()))
+        if (IsPathInside(path, variable.folder) && (!deepest || variable.folder.size() > deepest->folder.size()))
             deepest = &variable;
     if (deepest) {
         record = deepest->spelled + path.substr(deepest->folder.size());

@@ -14,8 +14,6 @@ std::string ParentPath(const std::string& path);
 
 // Names compare in any ASCII letter case; trailing backslashes aside.
 bool IsSamePath(const std::string& path, const std::string& other);
-// path lies strictly inside folder.
-bool IsInsideFolder(const std::string& path, const std::string& folder);
 
 // A per-user folder of the current user (its AppData, say) in every profile: itself, and the same
 // place below each of the other profiles when it lies below the current profile.

@@ -7,9 +7,11 @@
 #include "category_files.h"
 #include "code_page.h"
 #include "generic_names.h"
+#include "path_containment.h"
 #include "path_order.h"
 #include "protected_names.h"
 #include "record_spelling.h"
+#include "splitters.h"
 #include "text_rules.h"
 
 namespace {
@@ -122,7 +124,7 @@ public:
     }
     // Windows Installer's copies of packages and icons (C:\Windows\Installer).
     bool InInstallerCache(const std::string& path) const {
-        return !facts_.windows.empty() && IsInsideFolder(path, facts_.windows + "\\Installer");
+        return !facts_.windows.empty() && IsPathInside(path, facts_.windows + "\\Installer");
     }
     bool InDriversFolder(const std::string& path) const {
         if (facts_.windows.empty()) return false;
@@ -137,7 +139,7 @@ public:
             RegistryRecordKey(registration->key) == registration->key)
             return true;
         for (const TracedPath& path : changes_.added_paths)
-            if (IsInsideFolder(path.path, facts_.program_files)) return true;
+            if (IsPathInside(path.path, facts_.program_files)) return true;
         return false;
     }
 
@@ -329,19 +331,12 @@ std::string RegistryKeyRecord(const std::string& traced_key, std::string& proble
     return key;
 }
 
-bool IsInsideKey(const std::string& key, const std::string& other) {
-    const std::string upper = UpperCased(key), upper_other = UpperCased(other);
-    return upper == upper_other ||
-           (upper.size() > upper_other.size() && upper.compare(0, upper_other.size(), upper_other) == 0 &&
-            upper[upper_other.size()] == '\\');
-}
-
 void WriteRegistry(SourceBuilder& source, const TracedChanges& changes, const std::string& program_key) {
     std::vector<std::string> keys = changes.added_keys;
     // The registrations always: the program's entry in Programs and Features goes with it.
     for (const TracedRegistration& registration : changes.registrations) {
         bool covered = false;
-        for (const std::string& key : changes.added_keys) covered = covered || IsInsideKey(registration.key, key);
+        for (const std::string& key : changes.added_keys) covered = covered || IsPathAtOrInside(registration.key, key);
         if (!covered) keys.push_back(registration.key);
     }
     for (const std::string& traced : keys) {

@@ -5,6 +5,7 @@
 #include "command_path.h"
 #include "known_folders.h"
 #include "machine_views.h"
+#include "path_containment.h"
 #include "record_spelling.h"
 #include "text_rules.h"
 
@@ -45,12 +46,12 @@ void ReadNamesInUse(const MachineSnapshot& before, TraceMachineFacts& facts) {
     for (const SnapshotFile& file : before.files) {
         const std::string path(before.Text(file.path));
         if (file.is_folder) {
-            if (facts.windows.empty() || !IsInsideFolder(path, facts.windows)) AddName(facts, path);
+            if (facts.windows.empty() || !IsPathInside(path, facts.windows)) AddName(facts, path);
             continue;
         }
         if (!IsModuleOrProgram(path)) continue;
         for (const std::string& folder : program_folders)
-            if (!folder.empty() && IsInsideFolder(path, folder)) AddName(facts, path);
+            if (!folder.empty() && IsPathInside(path, folder)) AddName(facts, path);
     }
     for (const SnapshotKey& key : before.keys) {
         if (!IsUninstallRegistration(std::string(before.Text(key.path)))) continue;

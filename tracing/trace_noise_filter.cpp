@@ -1,5 +1,6 @@
 #include "trace_noise_filter.h"
 
+#include "cp936_text.h"
 #include "path_order.h"
 #include "splitters.h"
 #include "text_rules.h"
@@ -55,11 +56,6 @@ std::vector<std::string> NamesOf(const std::string& text) {
     std::vector<std::string> names = SplitNames(text, "\\|");
     for (std::string& name : names) name = UpperCased(name);
     return names;
-}
-
-// The length of the character at text[i]: 2 for a double-byte one.
-std::size_t CharacterLength(const std::string& text, std::size_t i) {
-    return IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
 }
 
 // A name against a name pattern with "*", both upper-cased, a whole character at a time so that

@@ -1,6 +1,7 @@
 #include "folder_tokens.h"
 
 #include "cp936_text.h"
+#include "text_rules.h"
 
 namespace update {
 
@@ -31,7 +32,7 @@ std::string ExpandFolderTokens(const std::string& value, const FolderLookup& loo
         if (open == std::string::npos) break;
         const size_t close = FindCharacter(text, '}', open + 1);
         if (close == std::string::npos) break;
-        const std::string name = UpperAscii(text.substr(open + 1, close - open - 1));
+        const std::string name = UpperCased(text.substr(open + 1, close - open - 1));
         text.replace(open, close - open + 1, NormalisedFolder(lookup ? lookup(name) : ""));
         position = open;
     }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "cp936_text.h"
+#include "text_rules.h"
 
 namespace update {
 
@@ -13,12 +14,6 @@ constexpr size_t kLongestValue = 2047;
 // A control file is a few kilobytes; a larger one is not read beyond this.
 constexpr std::streamsize kLongestFile = 1 << 20;
 
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 std::string Unquoted(const std::string& value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return value.substr(1, value.size() - 2);
@@ -26,7 +21,7 @@ std::string Unquoted(const std::string& value) {
 }
 
 std::string Slot(const std::string& section, const std::string& key) {
-    return UpperAscii(Trimmed(section)) + "\n" + UpperAscii(Trimmed(key));
+    return UpperCased(TrimmedBlanks(section)) + "\n" + UpperCased(TrimmedBlanks(key));
 }
 
 // At most longest bytes, without splitting a double-byte character.
@@ -51,19 +46,19 @@ IniText IniText::Parse(const std::string& bytes) {
         std::string line = bytes.substr(start, end - start);
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        line = Trimmed(line);
+        line = TrimmedBlanks(line);
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
             const size_t close = FindLastCharacter(line, ']');
             if (close == std::string::npos) continue;  // no section header, and no key either
             section = line.substr(1, close - 1);
-            repeated_section = !sections_seen.insert(UpperAscii(Trimmed(section))).second;
+            repeated_section = !sections_seen.insert(UpperCased(TrimmedBlanks(section))).second;
             continue;
         }
         const size_t equals = line.find('=');
         if (equals == std::string::npos || repeated_section) continue;
         ini.values_.emplace(Slot(section, line.substr(0, equals)),
-                            Truncated(Unquoted(Trimmed(line.substr(equals + 1))), kLongestValue));
+                            Truncated(Unquoted(TrimmedBlanks(line.substr(equals + 1))), kLongestValue));
     }
     return ini;
 }

@@ -5,7 +5,6 @@ add_library(kestrune_update_rules STATIC
   byte_sum.cpp
   comparison_rule.cpp
   control_file_freshness.cpp
-  cp936_text.cpp
   file_entries.cpp
   folder_tokens.cpp
   ini_text.cpp
@@ -15,6 +14,7 @@ add_library(kestrune_update_rules STATIC
   version_text.cpp
 )
 target_include_directories(kestrune_update_rules PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(kestrune_update_rules PUBLIC kestrune_base)
 
 # What the rules ask of installed files and folders, answered by Windows.
 if(KESTRUNE_WINDOWS)

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "cp936_text.h"
 #include "online_update.h"
+#include "text_rules.h"
 
 namespace update {
 
@@ -24,7 +24,7 @@ std::string ReadShownText(const std::string& path) {
 }  // namespace
 
 bool IsRichText(const std::string& text) {
-    return UpperAscii(text.substr(0, 5)) == "{\\RTF";
+    return UpperCased(text.substr(0, 5)) == "{\\RTF";
 }
 
 int TOnlineUpdate::ProcessActions() {

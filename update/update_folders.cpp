@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "cp936_text.h"
 #include "file_system.h"
+#include "text_rules.h"
 
 namespace update {
 
@@ -21,10 +21,10 @@ std::string CurrentFolder() {
     return length && length < MAX_PATH ? IncludeTrailingSeparator(path) : "";
 }
 
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) { return UpperAscii(a) == UpperAscii(b); }
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) { return UpperCased(a) == UpperCased(b); }
 
 bool ContainsIgnoringCase(const std::string& text, const std::string& part) {
-    return UpperAscii(text).find(UpperAscii(part)) != std::string::npos;
+    return UpperCased(text).find(UpperCased(part)) != std::string::npos;
 }
 
 }  // namespace update

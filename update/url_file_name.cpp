@@ -1,6 +1,7 @@
 #include "url_file_name.h"
 
 #include "cp936_text.h"
+#include "text_rules.h"
 
 namespace update {
 
@@ -13,7 +14,7 @@ std::string AfterLast(const std::string& text, char separator) {
 
 // Windows opens a device for its name whatever extension follows and whatever blanks precede it.
 bool IsDeviceName(const std::string& name) {
-    std::string stem = UpperAscii(name.substr(0, name.find('.')));
+    std::string stem = UpperCased(name.substr(0, name.find('.')));
     stem.erase(stem.find_last_not_of(' ') + 1);
     for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
         if (stem == device) return true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "category_files.h"
+#include "atomic_file_writer.h"
 #include "errors.h"
 #include "file_codec.h"
 #include "file_system.h"

@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "cp936_text.h"
 #include "remote_buffer.h"
 #include "waiting.h"
 
@@ -314,7 +315,7 @@ void WindowDriver::SendText(HWND control, UINT message, WPARAM wparam, const std
 void WindowDriver::TypeText(int edit_id, const std::string& text) {
     HWND edit = Control(edit_id);
     for (size_t at = 0; at < text.size();) {
-        const size_t length = IsDBCSLeadByte(static_cast<BYTE>(text[at])) && at + 1 < text.size() ? 2 : 1;
+        const size_t length = CharacterLength(text, at);
         SendText(edit, EM_REPLACESEL, TRUE, text.substr(at, length), "typing \"" + text.substr(at, length) + "\"");
         at += length;
     }

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "atomic_file_writer.h"
 #include "database_layout.h"
 #include "file_system.h"
 #include "package_verifier.h"

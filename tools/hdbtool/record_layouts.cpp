@@ -1,6 +1,7 @@
 #include "record_layouts.h"
 
 #include "category_files.h"
+#include "cp936_text.h"
 #include "fault_log.h"
 #include "record_path_variables.h"
 
@@ -12,15 +13,7 @@ const CategoryLayout kCatalogue{"LI", category::kCatalogue, 7,
 
 // Backslashes are searched character by character: the trail byte of a double-byte character
 // may be 0x5C without being one.
-bool ContainsBackslash(const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(text[i])))
-            ++i;
-        else if (text[i] == '\\')
-            return true;
-    }
-    return false;
-}
+bool ContainsBackslash(const std::string& text) { return FindCharacter(text, '\\') != std::string::npos; }
 
 bool IsFullPath(const std::string& path) {
     const char drive = path.size() > 3 ? path[0] : '\0';

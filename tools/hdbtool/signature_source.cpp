@@ -5,6 +5,7 @@
 #include "catalogue_rules.h"
 #include "category_files.h"
 #include "code_page.h"
+#include "splitters.h"
 #include "text_rules.h"
 
 namespace {
@@ -40,22 +41,6 @@ std::string FirstUnrepresentable(const std::string& utf8) {
         at += length;
     }
     return utf8;
-}
-
-// A quote opens a run that only the same quote closes, separators included (as SplitByBar reads).
-bool HasUnclosedQuote(const std::string& text) {
-    char open = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (IsLeadByte(static_cast<unsigned char>(c))) {
-            ++i;
-        } else if (open) {
-            if (c == open) open = 0;
-        } else if (c == '"' || c == '\'') {
-            open = c;
-        }
-    }
-    return open != 0;
 }
 
 std::string Joined(const StringList& fields) {

@@ -7,6 +7,7 @@
 #include "cp936_text.h"
 #include "file_entries.h"
 #include "ini_text.h"
+#include "text_rules.h"
 #include "url_file_name.h"
 
 const char kControlFileName[] = "qv_update.INF";
@@ -21,29 +22,24 @@ struct ControlLine {
     std::string name;           // upper-cased: the section it opens, or its key
 };
 
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 ControlLine LookedAt(const std::string& text) {
     ControlLine line;
     line.text = text;
     std::string body = text;
     while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
-    body = Trimmed(body);
+    body = TrimmedBlanks(body);
     if (body.empty() || body[0] == ';') return line;
     if (body[0] == '[') {
         // Without its closing bracket the line is neither a section nor a key.
-        const size_t close = update::FindLastCharacter(body, ']');
+        const size_t close = FindLastCharacter(body, ']');
         if (close != std::string::npos) {
             line.opens_section = true;
-            line.name = update::UpperAscii(Trimmed(body.substr(1, close - 1)));
+            line.name = UpperCased(TrimmedBlanks(body.substr(1, close - 1)));
         }
         return line;
     }
     const size_t equals = body.find('=');
-    if (equals != std::string::npos) line.name = update::UpperAscii(Trimmed(body.substr(0, equals)));
+    if (equals != std::string::npos) line.name = UpperCased(TrimmedBlanks(body.substr(0, equals)));
     return line;
 }
 
@@ -103,10 +99,10 @@ std::vector<ReleaseEntry> ReadReleaseEntries(const std::string& control_text) {
 std::string WithSectionValues(const std::string& control_text, const std::vector<SectionValues>& sections) {
     const std::string file_ending = control_text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     std::map<std::string, const SectionValues*> by_section;
-    for (const SectionValues& section : sections) by_section[update::UpperAscii(section.section)] = &section;
+    for (const SectionValues& section : sections) by_section[UpperCased(section.section)] = &section;
     const auto is_set = [](const SectionValues& section, const std::string& name) {
         for (const KeyValue& value : section.values)
-            if (update::UpperAscii(value.key) == name) return true;
+            if (UpperCased(value.key) == name) return true;
         return false;
     };
 
@@ -133,7 +129,7 @@ std::string WithSectionValues(const std::string& control_text, const std::vector
     };
     const auto add_missing = [&](const SectionValues& section) {
         for (const KeyValue& value : section.values) {
-            if (!filled.insert({&section, update::UpperAscii(value.key)}).second) continue;
+            if (!filled.insert({&section, UpperCased(value.key)}).second) continue;
             end_line();
             result += value.Line() + file_ending;
         }
@@ -145,7 +141,7 @@ std::string WithSectionValues(const std::string& control_text, const std::vector
             // Replaced where it stands; a repeat of the key is dropped with its stale value.
             if (filled.insert({section, name}).second) {
                 for (const KeyValue& value : section->values)
-                    if (update::UpperAscii(value.key) == name) result += value.Line() + LineEnding(lines[i].text);
+                    if (UpperCased(value.key) == name) result += value.Line() + LineEnding(lines[i].text);
             }
         } else {
             result += lines[i].text;
@@ -154,7 +150,7 @@ std::string WithSectionValues(const std::string& control_text, const std::vector
     }
     // A section the text lacks is added at its end.
     for (const SectionValues& section : sections) {
-        if (sections_seen.count(update::UpperAscii(section.section))) continue;
+        if (sections_seen.count(UpperCased(section.section))) continue;
         end_line();
         result += "[" + section.section + "]" + file_ending;
         add_missing(section);

@@ -4,11 +4,11 @@
 #include "byte_sum.h"
 #include "commands.h"
 #include "control_file_freshness.h"
-#include "cp936_text.h"
 #include "release_age.h"
 #include "release_crypto.h"
 #include "release_files.h"
 #include "release_folder.h"
+#include "text_rules.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ namespace {
 constexpr long long kLargestFile = 0x7FFFFFFF;
 
 bool IsReleaseFile(const std::string& name) {
-    const std::string upper = update::UpperAscii(name);
-    return upper == update::UpperAscii(kControlFileName) || upper == update::UpperAscii(kSignatureFileName);
+    const std::string upper = UpperCased(name);
+    return upper == UpperCased(kControlFileName) || upper == UpperCased(kSignatureFileName);
 }
 
 void TakeFileFacts(const std::string& folder, ReleaseEntry& entry) {

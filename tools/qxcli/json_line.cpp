@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "splitters.h"
+#include "cp936_text.h"
 
 namespace {
 
@@ -10,10 +10,10 @@ namespace {
 // quote or a control character, and a backslash there is part of the character.
 std::string Quoted(const std::string& text) {
     std::string quoted = "\"";
-    for (std::size_t at = 0; at < text.size(); ++at) {
+    for (std::size_t at = 0; at < text.size(); at = NextCharacter(text, at)) {
         const unsigned char c = static_cast<unsigned char>(text[at]);
-        if (IsLeadByte(c) && at + 1 < text.size()) {
-            quoted += text.substr(at++, 2);
+        if (CharacterLength(text, at) == 2) {
+            quoted.append(text, at, 2);
         } else if (c == '"' || c == '\\') {
             quoted += '\\';
             quoted += static_cast<char>(c);

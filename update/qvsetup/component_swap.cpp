@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "cp936_text.h"
+#include "text_rules.h"
 
 namespace update {
 
@@ -65,7 +65,7 @@ bool SwapComponents(const std::string& folder, const std::string& program_folder
     std::vector<Swap> swaps;
     std::set<std::string> seen;  // a name twice would set the new file aside over the old one
     for (const std::string& name : names) {
-        if (!seen.insert(UpperAscii(name)).second) continue;
+        if (!seen.insert(UpperCased(name)).second) continue;
         const std::string source = folder + name;
         Swap swap{program_folder + name, ""};
         std::string failure = SetAside(source, swap);

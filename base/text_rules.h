@@ -6,6 +6,8 @@
 
 // Leading and trailing bytes of value 0 to 32 removed.
 std::string Trimmed(const std::string& text);
+// Leading and trailing spaces and tabs removed, as INI files are read; other control bytes stay.
+std::string TrimmedBlanks(const std::string& text);
 
 // Single-byte "a" to "z" changed to "A" to "Z"; every other byte, and both bytes of a double-byte
 // character (whose trail byte may be 0x61 to 0x7A), unchanged.

@@ -12,5 +12,10 @@ using StringList = std::vector<std::string>;
 bool SplitByBar(const std::string& text, StringList& fields);
 bool SplitByBackslash(const std::string& text, StringList& fields);
 
-// Code page 936 lead byte: it and the byte after it form one character.
-inline bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+// A quote opens a run that only the same quote closes, separators included: true when text
+// leaves one open (the splitters would take the rest of the line into it).
+bool HasUnclosedQuote(const std::string& text);
+
+// The names of text between any of the separators (no quoting); a trail byte is never a
+// separator and empty names are dropped.
+StringList SplitNames(const std::string& text, const char* separators);

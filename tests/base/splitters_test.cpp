@@ -36,7 +36,8 @@ TEST(SplitByBarFollowsTheOneSplittingRule) {
         {"HKLM|SOFTWARE\\A|\"\"", {"HKLM", "SOFTWARE\\A", "\"\""}},
         // A double-byte character whose trail byte is "|" never splits.
         {"K|\x81|A|x", {"K", "\x81|A", "x"}},
-        {"\x81\"|x", {"\x81\"", "x"}},  // nor is its trail byte a quote
+        {"\x81\x7C\"|x\"|y", {"\x81\x7C\"|x\"", "y"}},  // a quote after a character is one
+        {"\x81\"|x", {"\x81\"|x"}},  // 0x22 is no trail byte: the quote stands alone and opens a run
     });
 }
 

@@ -1,7 +1,19 @@
 #include "file_system.h"
 
-#include "errors.h"
-#include "splitters.h"
+#include "cp936_text.h"
+
+namespace {
+
+// On Windows a path is code page 936 text; elsewhere it is the file system's own bytes.
+std::size_t NextPathCharacter(const std::string& path, std::size_t i) {
+#ifdef _WIN32
+    return NextCharacter(path, i);
+#else
+    return i + 1;
+#endif
+}
+
+}  // namespace
 
 bool IsPathSeparator(char c) {
 #ifdef _WIN32
@@ -13,15 +25,8 @@ bool IsPathSeparator(char c) {
 
 std::size_t LastSeparator(const std::string& path) {
     std::size_t last = std::string::npos;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-#ifdef _WIN32
-        if (IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
-            ++i;
-            continue;
-        }
-#endif
+    for (std::size_t i = 0; i < path.size(); i = NextPathCharacter(path, i))
         if (IsPathSeparator(path[i])) last = i;
-    }
     return last;
 }
 
@@ -59,29 +64,4 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
     const bool ok = !std::ferror(file);
     std::fclose(file);
     return ok;
-}
-
-AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path), temporary_path_(path + ".part") {
-    file_ = std::fopen(temporary_path_.c_str(), "wb");
-    if (!file_) throw EFileCreateError(path_);
-}
-
-AtomicFileWriter::~AtomicFileWriter() {
-    if (file_) {
-        std::fclose(file_);
-        DeleteFileAlways(temporary_path_);
-    }
-}
-
-void AtomicFileWriter::Write(const void* data, std::size_t length) {
-    if (length && std::fwrite(data, 1, length, file_) != length) throw EFileCreateError(path_);
-}
-
-void AtomicFileWriter::Commit() {
-    const bool flushed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!flushed || !ReplaceFileWith(temporary_path_, path_)) {
-        DeleteFileAlways(temporary_path_);
-        throw EFileCreateError(path_);
-    }
 }

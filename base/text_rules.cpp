@@ -1,6 +1,6 @@
 #include "text_rules.h"
 
-#include "splitters.h"
+#include "cp936_text.h"
 
 std::string Trimmed(const std::string& text) {
     std::size_t begin = 0, end = text.size();
@@ -9,14 +9,16 @@ std::string Trimmed(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
+std::string TrimmedBlanks(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 std::string UpperCased(std::string text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // A trail byte may look like a letter but is half of a character.
+    for (std::size_t i = 0; i < text.size(); i = NextCharacter(text, i)) {
         const char c = text[i];
-        if (IsLeadByte(static_cast<unsigned char>(c))) {
-            ++i;  // the trail byte (0x40 to 0xFE) may look like a letter but is half of a character
-        } else if (c >= 'a' && c <= 'z') {
-            text[i] = static_cast<char>(c - 'a' + 'A');
-        }
+        if (c >= 'a' && c <= 'z') text[i] = static_cast<char>(c - 'a' + 'A');
     }
     return text;
 }

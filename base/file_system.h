@@ -1,8 +1,7 @@
-// File-system operations of the portable core, on ANSI (code page 936) paths.
+// File-system operations of the portable base, on ANSI (code page 936) paths.
 // file_system_win.cpp and file_system_posix.cpp implement the parts that differ.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #ifdef _WIN32
@@ -39,21 +38,3 @@ bool ReplaceFileWith(const std::string& from, const std::string& to);
 
 // The whole file, or false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& contents);
-
-// Writes a file so that nobody ever sees it half-made: the bytes go to a neighbouring
-// temporary file that Commit moves over the target; without Commit the temporary file is removed.
-class AtomicFileWriter {
-public:
-    // Raises EFileCreateError when the file cannot be created.
-    explicit AtomicFileWriter(const std::string& path);
-    ~AtomicFileWriter();
-    AtomicFileWriter(const AtomicFileWriter&) = delete;
-    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
-
-    void Write(const void* data, std::size_t length);  // raises EFileCreateError
-    void Commit();                                      // raises EFileCreateError
-
-private:
-    std::string path_, temporary_path_;
-    std::FILE* file_ = nullptr;
-};

@@ -1,13 +1,12 @@
 #include "splitters.h"
 
+#include <cstring>
+
+#include "cp936_text.h"
+
 namespace {
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
-
-// Advances past one character: two bytes for a lead byte followed by another byte.
-std::size_t NextCharacter(const std::string& text, std::size_t i) {
-    return (IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? i + 2 : i + 1;
-}
 
 bool SplitBy(const std::string& text, char separator, StringList& fields) {
     fields.clear();
@@ -40,3 +39,30 @@ bool SplitBy(const std::string& text, char separator, StringList& fields) {
 bool SplitByBar(const std::string& text, StringList& fields) { return SplitBy(text, '|', fields); }
 
 bool SplitByBackslash(const std::string& text, StringList& fields) { return SplitBy(text, '\\', fields); }
+
+bool HasUnclosedQuote(const std::string& text) {
+    char open = 0;
+    for (std::size_t i = 0; i < text.size(); i = NextCharacter(text, i)) {
+        const char c = CharacterLength(text, i) == 1 ? text[i] : 0;
+        if (open && c == open)
+            open = 0;
+        else if (!open && (c == '"' || c == '\''))
+            open = c;
+    }
+    return open != 0;
+}
+
+StringList SplitNames(const std::string& text, const char* separators) {
+    StringList names(1);
+    for (std::size_t i = 0; i < text.size(); i = NextCharacter(text, i)) {
+        const std::size_t length = CharacterLength(text, i);
+        const char c = text[i];
+        if (length == 1 && c != '\0' && std::strchr(separators, c)) {
+            if (!names.back().empty()) names.emplace_back();
+        } else {
+            names.back().append(text, i, length);
+        }
+    }
+    if (names.back().empty()) names.pop_back();
+    return names;
+}
