@@ -9,6 +9,7 @@ std::size_t NextPathCharacter(const std::string& path, std::size_t i) {
 #ifdef _WIN32
     return NextCharacter(path, i);
 #else
+    (void)path;
     return i + 1;
 #endif
 }

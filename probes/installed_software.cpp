@@ -175,7 +175,7 @@ void FindInstallPaths(const StringList& records, ProposedFolders& output, Regist
     // Both registry walks are made once; every record is then matched against what they found.
     StringList display_names;
     StringList install_locations;
-    Registrations candidates{display_names, install_locations, {}};
+    Registrations candidates{display_names, install_locations, {}, nullptr, {}};
 
     ScanInstallerUserData(user_sids, display_names, install_locations, view);
     ProposeMatches(records, candidates, output);
@@ -189,7 +189,7 @@ void FindInstallPaths(const StringList& records, ProposedFolders& output, Regist
     display_names.clear();
     install_locations.clear();
     StringList hives;
-    Registrations per_user{display_names, install_locations, {}, &hives};
+    Registrations per_user{display_names, install_locations, {}, &hives, {}};
     ScanUserUninstallKeysInto(user_sids, view, per_user);
     ProposeMatches(records, per_user, output);
 
@@ -201,7 +201,7 @@ void FindInstallPaths(const StringList& records, ProposedFolders& output, Regist
 
 void ScanInstallerUserData(const StringList& user_sids, StringList& display_names, StringList& install_locations,
                            RegistryView view) {
-    Registrations found{display_names, install_locations, {}};
+    Registrations found{display_names, install_locations, {}, nullptr, {}};
     for (const std::string& sid : user_sids) {
         const std::string products_path = kInstallerUserDataPath + sid + "\\Products\\";
         WalkSubKeyNames(HKEY_LOCAL_MACHINE, products_path, view,
@@ -213,12 +213,12 @@ void ScanInstallerUserData(const StringList& user_sids, StringList& display_name
 }
 
 void ScanUninstallKeys(StringList& display_names, StringList& install_locations, RegistryView view) {
-    Registrations found{display_names, install_locations, {}};
+    Registrations found{display_names, install_locations, {}, nullptr, {}};
     ScanUninstallKeysBelow(HKEY_LOCAL_MACHINE, "", view, LocationSource::kInstallLocation, found);
 }
 
 void ScanUserUninstallKeys(const StringList& user_sids, StringList& display_names, StringList& install_locations,
                            RegistryView view) {
-    Registrations found{display_names, install_locations, {}};
+    Registrations found{display_names, install_locations, {}, nullptr, {}};
     ScanUserUninstallKeysInto(user_sids, view, found);
 }
