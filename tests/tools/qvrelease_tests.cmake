@@ -22,5 +22,6 @@ add_test(NAME ${KESTRUNE_TEST_PREFIX}update_key_refuses_private_key
   COMMAND ${CMAKE_COMMAND} -DOPENSSL=${KESTRUNE_OPENSSL} -DPEM=${update_test_keys}/test_update_key.pem
           -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/refused_update_key.cpp
           -P ${PROJECT_SOURCE_DIR}/update/embed_update_key.cmake)
+# CMake folds a long message at blanks, where a long source path puts the fold.
 set_tests_properties(${KESTRUNE_TEST_PREFIX}update_key_refuses_private_key PROPERTIES
-  PASS_REGULAR_EXPRESSION "test_update_key.pem holds a private key")
+  PASS_REGULAR_EXPRESSION "test_update_key\\.pem[ \t\r\n]+holds[ \t\r\n]+a[ \t\r\n]+private[ \t\r\n]+key")
