@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "win32/handles.h"
+#include "win32/message_wait.h"
 
 template <typename Result>
 class BackgroundReads {
@@ -71,13 +72,7 @@ public:
         }
         if (!thread_.IsOpen()) return;
         HANDLE thread = thread_.Get();
-        while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-        }
+        WaitDispatchingMessages(thread);
         // A read asked for by a message dispatched above started a thread of its own.
         if (thread_.Get() != thread) return Wait();
         thread_.Reset();

@@ -15,10 +15,6 @@ bool RegistryItemPresent(const RegistryItem& item, RegistryView view) {
 
 }  // namespace
 
-CleanupBackup::CleanupBackup(const std::string& root, const std::string& program) : root_(root) {
-    store_ = BackupStore::Create(root, program, &failure_);
-}
-
 CleanupBackup::CleanupBackup(const std::string& root, const std::string& program, const std::string& folder)
     : root_(root) {
     store_ = folder.empty() ? BackupStore::Create(root, program, &failure_) : BackupStore::Continue(folder, &failure_);

@@ -15,11 +15,10 @@ constexpr unsigned long long kBackupBytesKept = 2ull << 30;
 
 class CleanupBackup : public RemovalBackup {
 public:
-    // Opens root\<date-time> <program>\; when it cannot, Failure() says why and every item is
-    // refused a backup, so nothing is deleted.
-    CleanupBackup(const std::string& root, const std::string& program);
-    // Adds to the backup in folder (BackupStore::Continue) instead; a fresh one when folder is empty.
-    CleanupBackup(const std::string& root, const std::string& program, const std::string& folder);
+    // Opens root\<date-time> <program>\, or adds to the backup in folder when one is named
+    // (BackupStore::Continue); when it cannot, Failure() says why and every item is refused a
+    // backup, so nothing is deleted.
+    CleanupBackup(const std::string& root, const std::string& program, const std::string& folder = std::string());
 
     bool BackUpFile(const std::string& path, std::string* failure) override;
     bool BackUpFolder(const std::string& path, std::string* failure) override;

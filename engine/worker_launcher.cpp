@@ -1,6 +1,7 @@
 #include "worker_launcher.h"
 
 #include "tqx.h"
+#include "win32/message_wait.h"
 
 WorkerLauncher::WorkerLauncher(TQX& engine, HWND run_end_window, UINT run_end_message)
     : engine_(engine), run_end_window_(run_end_window), run_end_message_(run_end_message) {}
@@ -25,14 +26,7 @@ LaunchResult WorkerLauncher::Launch(std::unique_ptr<TQXWorkerThread> worker) {
 
 void WorkerLauncher::WaitForRunEnd() {
     if (!thread_.IsOpen()) return;
-    HANDLE thread = thread_.Get();
-    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
+    WaitDispatchingMessages(thread_.Get());
     thread_.Reset();
     worker_.reset();
 }
